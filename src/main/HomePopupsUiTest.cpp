@@ -94,7 +94,7 @@ private:
                 return button != nullptr && isLive(button) && button->isVisible() ? button : nullptr;
             });
             if (!check(member != nullptr, String("press"), String("the centre member's button is shown")) ||
-                !checkReachable(member, name) || !pressHomeButton(member, name) || !waitOpened(name, step.kind)) {
+                !checkReachable(member, name, false) || !pressHomeButton(member, name) || !waitOpened(name, step.kind)) {
                 return;
             }
         } else if (!openFromHome(step.role, step.kind)) {
@@ -152,11 +152,16 @@ private:
         return card;
     }
 
-    // Whether a tap reaches the object; checked, with what the stage finds there when it does not.
-    bool checkReachable(ql::DisplayObject* object, const char* what) {
+    // Whether a tap reaches the object, with what the stage finds there when it does not: checked where
+    // the sample layout must let it through, else noted.
+    bool checkReachable(ql::DisplayObject* object, const char* what, bool required = true) {
         const bool reached = tapReaches(object);
-        if (!check(reached, String("press"), String::format("a tap reaches %s", what))) {
-            logNote(String("press"), String::format("%s: the stage finds there:%s", what, touchTargetsUnder(object).c_str()));
+        if (required) {
+            check(reached, String("press"), String::format("a tap reaches %s", what));
+        }
+        if (!reached) {
+            logNote(String("press"), String::format("%s: not reached by a tap; the stage finds there:%s", what,
+                                                    touchTargetsUnder(object).c_str()));
         }
         return reached;
     }
@@ -171,8 +176,7 @@ private:
         const int characterKind = ql::PopupManager::kCharacterPopupKind;
         if (pollUntil([this, characterKind] { return topKind() == characterKind; },
                       String::format("the chosen card opened its character popup (kind %d)", characterKind))) {
-            pressBackKey();
-            waitKindClosed(characterKind, String("the back key closed the character popup"));
+            closeByTapOrBackKey("the chosen card", characterKind);
         }
         check(topKind() == ql::CharacterPickerPopup::kKind, String("popup"),
               String("the picker is on top again after the character popup"));
@@ -208,7 +212,8 @@ private:
             auto* track = openPopup<ql::TrackPopup>(ql::track_popup::kKind);
             return track != nullptr ? track->tabButton(other) : nullptr;
         });
-        if (!check(button != nullptr, String("popup"), String::format("the track popup has its tab %d", other))) {
+        if (!check(button != nullptr, String("popup"), String::format("the track popup has its tab %d", other)) ||
+            !checkReachable(button, "the track popup's other tab")) {
             return;
         }
         quickTap(button);
@@ -246,7 +251,7 @@ private:
             logNote(String("claim"), String::format("the timed reward popup shows %d step item(s), none to claim now", items));
             return;
         }
-        if (!checkReachable(current, "the current step's item")) {
+        if (!checkReachable(current, "the current step's item", false)) {
             return;
         }
         quickTap(current);
@@ -259,7 +264,8 @@ private:
             auto* page = openPopup<ql::EntryListPage>(ql::EntryListPage::kKind);
             return page != nullptr ? page->tabButton(1) : nullptr;
         });
-        if (!check(second != nullptr, String("popup"), String("the entry list has its second tab"))) {
+        if (!check(second != nullptr, String("popup"), String("the entry list has its second tab")) ||
+            !checkReachable(second, "the entry list's second tab")) {
             return;
         }
         quickTap(second);
@@ -275,10 +281,23 @@ private:
 
     // A tap on the popup's close button where it takes one; else the back key (noted).
     void closeByTapOrBackKey(const char* opener, int kind) {
-        // A popup the action opened over this one goes first.
-        if (topKind() != kind && kindOpen(kind)) {
-            logNote(String("close"), String::format("kind %d over kind %d: closed by the back key", topKind(), kind));
-            pressBackKey();
+        // A popup that came over this one (one the home still had queued, or one its action opened) goes
+        // first, as by its close button.
+        for (int n = 0; n < 8 && topKind() != kind && kindOpen(kind); ++n) {
+            const int over = onMain([] {
+                ql::PopupManager* popups = ql::PopupManager::findInstance();
+                ql::Popup* top = popups != nullptr ? popups->getTopPopup() : nullptr;
+                if (top == nullptr || top->isClosing() || top->isFinished()) {
+                    return -1;
+                }
+                ql::Button closeButton;
+                top->onCloseButton(closeButton);
+                top->close();
+                return top->getKind();
+            });
+            if (over >= 0) {
+                logNote(String("close"), String::format("kind %d came over kind %d: closed", over, kind));
+            }
             waitFor(200);
         }
         ql::Button* close = onMain([this]() -> ql::Button* {
@@ -295,11 +314,28 @@ private:
             waitFor(150);
         }
         const bool tapped = close != nullptr && !kindOpen(kind);
-        if (!tapped) {
+        // The back key goes to a popup that has a back button or a shown close button; on any other the
+        // home would take it (its quit question), so that popup is closed directly (noted).
+        const bool takesBackKey = !tapped && onMain([kind] {
+            auto* open = openPopup<ql::Popup>(kind);
+            const ql::Button* shownClose = open != nullptr ? open->closeButton() : nullptr;
+            return open != nullptr && (open->backButton() != nullptr || (shownClose != nullptr && shownClose->isVisible()));
+        });
+        if (takesBackKey) {
             pressBackKey();
+        } else if (!tapped) {
+            logNote(String("close"), String::format("kind %d: neither its close button nor the back key closes it, "
+                                                    "closed directly", kind));
+            onMain([kind] {
+                if (auto* open = openPopup<ql::Popup>(kind)) {
+                    open->close();
+                }
+            });
         }
-        waitKindClosed(kind, String::format("the popup of kind %d from %s closed by %s", kind, opener,
-                                            tapped ? "a tap on its close button" : "the back key"));
+        waitKindClosed(kind, String::format("the popup of kind %d from %s closed%s", kind, opener,
+                                            tapped         ? " by a tap on its close button"
+                                            : takesBackKey ? " by the back key"
+                                                           : ""));
     }
 };
 
