@@ -160,7 +160,9 @@ private:
             check(reached, String("press"), String::format("a tap reaches %s", what));
         }
         if (!reached) {
-            logNote(String("press"), String::format("%s: not reached by a tap; the stage finds there:%s", what,
+            const ql::UiTouch at = touchPointOf(object);
+            logNote(String("press"), String::format("%s: not reached by a tap at %.0f,%.0f pixels; the stage finds there:%s",
+                                                    what, static_cast<double>(at.x), static_cast<double>(at.y),
                                                     touchTargetsUnder(object).c_str()));
         }
         return reached;
@@ -265,7 +267,7 @@ private:
             return page != nullptr ? page->tabButton(1) : nullptr;
         });
         if (!check(second != nullptr, String("popup"), String("the entry list has its second tab")) ||
-            !checkReachable(second, "the entry list's second tab")) {
+            !checkReachable(second, "the entry list's second tab", false)) {
             return;
         }
         quickTap(second);
