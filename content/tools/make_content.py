@@ -5573,10 +5573,10 @@ def stream_card_clips():
     return {"shapes": shapes, "textFields": fields, "timelines": timelines, "exports": exports}
 
 
-# The card pickers (screens/cards/CardPickerPopups.h): the character picker's content (background, title,
-# close button, the two dialog buttons and the counter clip with its count text, direction button and sort
-# button) and the player cards popup's content (background, title, the player's header, close and sort
-# buttons). Ids from 3900 to 3939.
+# The card pickers (screens/cards/CardPickerPopups.h): behind the grid a background and a frame; the
+# character picker's content (title, close button, the two dialog buttons and the counter clip with its count text, direction button and sort
+# button) and the player cards popup's content (title, the player's header, close and sort buttons). Ids
+# from 3900 to 3939.
 def card_picker_clips():
     def clip(id_, children, frames=1, labels=None):
         out = {"id": id_, "frames": frames, "frameRate": 24, "children": children}
@@ -5588,7 +5588,10 @@ def card_picker_clips():
               {"id": 3902, "rects": [[0, 0, 120, 40, "#e8a030ff"]]},           # a button face
               {"id": 3903, "rects": [[0, 0, 24, 24, "#e0b040ff"]]}]            # the direction mark
     fields = [{"id": 3905 + i, "text": ""} for i in range(5)]
+    # The grid goes in between the background and the (empty) frame before the content, so the cards take
+    # taps: the content holds only the title, the buttons and the counter.
     timelines = [
+        clip(3920, []),                                                               # the frame
         clip(3910, [{"id": 3900}]),                                                   # background
         clip(3911, [{"id": 3901}]),                                                   # close button
         clip(3912, [{"id": 3902}, {"id": 3905, "name": "label", "x": 8, "y": 10}]),  # a labelled button
@@ -5597,17 +5600,17 @@ def card_picker_clips():
         clip(3915, [{"id": 3906, "name": "count_text", "x": -200, "y": 0},
                     {"id": 3914, "name": "direction_btn", "x": 0, "y": -10},
                     {"id": 3912, "name": "sort_btn", "x": 130, "y": -10}]),
-        clip(3916, [{"id": 3910, "name": "bg"}, {"id": 3907, "name": "title", "x": -200, "y": -240},
+        clip(3916, [{"id": 3907, "name": "title", "x": -200, "y": -240},
                     {"id": 3911, "name": "close_btn", "x": 276, "y": -246},
                     {"id": 3915, "name": "counter", "x": 0, "y": -200},
                     {"id": 3912, "name": "ok_btn", "x": -140, "y": 200},
                     {"id": 3912, "name": "cancel_btn", "x": 20, "y": 200}]),
-        clip(3917, [{"id": 3916, "name": "content"}]),
-        clip(3918, [{"id": 3910, "name": "bg"}, {"id": 3907, "name": "title", "x": -200, "y": -240},
+        clip(3917, [{"id": 3910, "name": "bg"}, {"id": 3920, "name": "frame"}, {"id": 3916, "name": "content"}]),
+        clip(3918, [{"id": 3907, "name": "title", "x": -200, "y": -240},
                     {"id": 3908, "name": "header", "x": -200, "y": -210},
                     {"id": 3911, "name": "close_btn", "x": 276, "y": -246},
                     {"id": 3912, "name": "sort_btn", "x": 150, "y": -210}]),
-        clip(3919, [{"id": 3918, "name": "content"}]),
+        clip(3919, [{"id": 3910, "name": "bg"}, {"id": 3920, "name": "frame"}, {"id": 3918, "name": "content"}]),
     ]
     exports = [{"name": "character_picker_popup", "id": 3917}, {"name": "player_cards_popup", "id": 3919}]
     return {"shapes": shapes, "textFields": fields, "timelines": timelines, "exports": exports}

@@ -1128,7 +1128,7 @@ bool GameInstance::onBackKey() {
             return true;
         }
         if (!manager->hasPendingKind() && popupRequest_) {
-            popupRequest_(31);
+            popupRequest_(kQuitQuestionPopupKind);
         }
     } else if (manager->isModeKind(ModeKind::kMapEdit) && mode != nullptr) {
         // The map editor's controller answers the key with its popup.

@@ -298,7 +298,7 @@ public:
     void setParticleLibraryMaker(ParticleLibraryMaker maker) { particleLibraryMaker_ = std::move(maker); }
     const std::shared_ptr<void>& particleLibrary() const { return particleLibrary_; }
     int particleLibraryLoads() const { return particleLibraryLoads_; }
-    // Asked for a popup by the back key (kind 31: the quit question); the display layer installs it.
+    // Asked for a popup by the back key (kQuitQuestionPopupKind: the quit question); the display layer installs it.
     void setPopupRequest(std::function<void(int kind)> request) { popupRequest_ = std::move(request); }
 
     // The platform's reachability: whether the network can be reached now.

@@ -1,5 +1,6 @@
 #include "main/UiTestRun.h"
 
+#include "main/HomePopupsUiTest.h"
 #include "main/HomeShellUiTest.h"
 #include "screens/panels/BattleResultUiTest.h"
 
@@ -173,6 +174,10 @@ void registerClientUiTests() {
                         "taps through the home screen: its popup buttons open their popups, which close again, and "
                         "the group action button queues its command (with --server)",
                         &makeHomeShellUiTest, ql::UiTestRun::kServer});
+    ql::registerUiTest({"home-popups",
+                        "drives the home's card pickers, track, timed reward and entry list popups by touch: each "
+                        "opened by its home button, its main action tapped, then closed (with --server)",
+                        &makeHomePopupsUiTest, ql::UiTestRun::kServer});
     ql::registerUiTest({"battle-result",
                         "taps through the battle result popup by touch once a battle ends: the running stage sped up, "
                         "then the continue button stage by stage until the battle is left (with --server and "

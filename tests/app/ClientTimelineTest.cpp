@@ -308,7 +308,7 @@ TEST_F(ClientTimelineTest, TheBackKeyInTheHomeClosesThePopupInFrontBeforeAskingT
     EXPECT_TRUE(asked.empty());
     t.runUntil([] { return false; }, 10);
     EXPECT_TRUE(t.game.onBackKey());
-    EXPECT_EQ(asked, std::vector<int>{31}); // no popup in front: the quit question
+    EXPECT_EQ(asked, std::vector<int>{kQuitQuestionPopupKind}); // no popup in front: the quit question
 }
 
 // The error text floats up over the waits, which see it (they refresh) and stay for their own answers.

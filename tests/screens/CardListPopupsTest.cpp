@@ -278,6 +278,26 @@ TEST_F(CardListPopupsTest, TheEntryListsTabsMarkTheCurrentOneCountTheUnseenAndSw
     }
 }
 
+// The entry list's and the timed reward popup's clip close buttons are their close buttons: shown, so the
+// back key goes to them (and not on to the home's quit question), and a tap on the stage closes the popup.
+TEST_F(CardListPopupsTest, TheClipsCloseButtonClosesTheEntryListAndTheTimedRewardPopup) {
+    HomeMode* home = runHome(false, {{57, 1, 0}});
+    ASSERT_NE(home, nullptr);
+    for (const int kind : {EntryListPage::kKind, TimedSlotsPopup::kKind}) {
+        SCOPED_TRACE(kind);
+        auto* popup = showKind<Popup>(kind);
+        ASSERT_NE(popup, nullptr);
+        Button* close = popup->closeButton();
+        ASSERT_NE(close, nullptr) << "the clip's close button";
+        EXPECT_EQ(close->getName(), String(Panel::kCloseNames[0]));
+        EXPECT_TRUE(close->isVisible());
+        tap(*close);
+        EXPECT_TRUE(popup->isClosing() || popup->isClosed());
+        popups->closeAll();
+        popups->update(0.016f);
+    }
+}
+
 // The home's reset of the kind-38 popup brings it back to its first tab.
 TEST_F(CardListPopupsTest, TheEntryListGoesBackToItsFirstTabWhenTheHomeAsks) {
     HomeMode* home = runHome(false, {{57, 1, 0}, {82, 4, 8}});

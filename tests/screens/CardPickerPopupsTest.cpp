@@ -149,7 +149,8 @@ TEST_F(CardPickerPopupsTest, TheBaseRowsSplitIntoHeldAndMissingCharacters) {
 }
 
 // The home's characters button makes kind 39 from the registry: the whole collection in the grid, which
-// stands one place before the content in the content's parent; the counter shows held of all; the home
+// stands one place before the content in the content's parent (before the sample's frame, over its
+// background); the counter shows held of all; the home
 // finds it by kind for its counter and list events. Kind 63 is its openers' only.
 TEST_F(CardPickerPopupsTest, TheCharacterPickerIsMadeByKindOverTheCollection) {
     ASSERT_GE(collection.size(), 2u);
@@ -167,7 +168,13 @@ TEST_F(CardPickerPopupsTest, TheCharacterPickerIsMadeByKindOverTheCollection) {
     Sprite* parent = picker->content()->getParent();
     ASSERT_NE(parent, nullptr);
     EXPECT_EQ(picker->cardList()->getParent(), parent);
-    EXPECT_EQ(parent->getChildIndex(picker->cardList()) + 1, parent->getChildIndex(picker->content()));
+    // One place before the content: in front of the sample's background, behind its frame and content.
+    const int grid = parent->getChildIndex(picker->cardList());
+    EXPECT_EQ(grid + 2, parent->getChildIndex(picker->content()));
+    auto* clip = dynamic_cast<MovieClip*>(parent);
+    DisplayObject* background = clip != nullptr ? clip->getChildByName("bg") : nullptr;
+    ASSERT_NE(background, nullptr);
+    EXPECT_LT(parent->getChildIndex(background), grid) << "the grid is not covered";
     EXPECT_EQ(picker->countText(), String::format("1 / %d", static_cast<int>(collection.size())));
     ASSERT_NE(picker->directionButton(), nullptr);
     EXPECT_TRUE(picker->directionButton()->isVisible()) << "outside modes 1 and 2";

@@ -118,7 +118,8 @@ EntryListPage::EntryListPage(const HomeLogic* logic, int tab)
     for (const char* name : e::kHiddenChildren) {
         clip->setChildVisible(name, false);
     }
-    addLabelledButton(Panel::kCloseNames[0], String());
+    // The clip's close button is the popup's close button: its tap and the back key close the popup.
+    closeButton_ = addLabelledButton(Panel::kCloseNames[0], String());
     for (int i = 0; i < 2; ++i) {
         tabs_[i] = addButtonWithCallback(e::kTabButtons[i], [this, i] { selectTab(i); });
     }

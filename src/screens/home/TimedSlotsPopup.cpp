@@ -97,7 +97,8 @@ TimedSlotsPopup::TimedSlotsPopup(HomeMode* home)
         return; // the clip is missing (reported by its load): an empty popup
     }
     setTitle(String(t::kTitleKey));
-    addLabelledButton(Panel::kCloseNames[0], String());
+    // The clip's close button is the popup's close button: its tap and the back key close the popup.
+    closeButton_ = addLabelledButton(Panel::kCloseNames[0], String());
     for (int i = 0; i < t::kPartCount; ++i) {
         parts_.push_back(clip->findMovieClip(String::format("%s%d", t::kPartPrefix, i).c_str()));
     }
