@@ -19,6 +19,7 @@
 #include "app/LoadingState.h"
 #include "app/SystemAlerts.h"
 #include "core/Array.h"
+#include "core/Time.h"
 #include "data/DataTables.h"
 #include "data/KeychainFlags.h"
 #include "data/RewardEntry.h"
@@ -149,6 +150,49 @@ TEST_F(SharedListOpsTest, TheCountdownRowShowsTheEntrysTimeLeftWhileFieldAndEntr
         fillCountdownRow(*row, nullptr); // no target: only the field
     }
     MessageManager::setGlobal(previous);
+}
+
+// With a message manager the countdown takes off the whole seconds since its reference time (its first
+// home time stamp): part seconds do not count, a stamp not made yet or in the future takes off nothing, and
+// the time left never falls below 0.
+TEST_F(SharedListOpsTest, TheCountdownTakesOffTheWholeSecondsSinceTheReferenceTime) {
+    static int64_t host = 0;
+    constexpr int64_t kSecond = 1000000000;
+    setTickClockSources([] { return host; }, [] { return int64_t{0}; });
+    host = int64_t{5000} * kSecond;
+    MessageManager* previous = MessageManager::global();
+    MessageManager messages;
+    MessageManager::setGlobal(&messages);
+    ProfileEntry* entry = findProfileEntryById(l::kCountdownEntryId);
+    ASSERT_NE(entry, nullptr);
+    entry->countA = 600;
+    const struct {
+        int64_t stamp; // 0: not stamped
+        int32_t left;
+    } cases[] = {
+        {0, 600},
+        {host, 600},
+        {host - 90 * kSecond, 510},
+        {host - 90 * kSecond - kSecond * 7 / 10, 510}, // 90.7 s: 90 whole seconds
+        {host - 599 * kSecond - kSecond / 2, 1},
+        {host - 600 * kSecond, 0},
+        {host - 4000 * kSecond, 0}, // never below 0
+        {host + 30 * kSecond, 600}, // stamped ahead of the clock
+    };
+    auto row = make("row");
+    auto target = make("target");
+    ASSERT_NE(row, nullptr);
+    ASSERT_NE(target, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "stamp " << c.stamp);
+        messages.stampHomeTimestamps(c.stamp);
+        fillCountdownRow(*row, target.get());
+        const std::string expected = std::string("Ends in ") + formatTimeSpan(c.left, 1, 0).c_str();
+        EXPECT_EQ(std::string(row->findTextField(l::kCountdownField)->getText().c_str()), expected);
+        EXPECT_TRUE(target->getChildByName(l::kCountdownChild)->isVisible());
+    }
+    MessageManager::setGlobal(previous);
+    setTickClockSources(nullptr, nullptr);
 }
 
 TEST_F(SharedListOpsTest, AChildGivesItsPlaceToTheObjectOrTheMissOrNoClipIsLogged) {

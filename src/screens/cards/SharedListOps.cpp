@@ -5,6 +5,7 @@
 
 #include "app/LoadingState.h"
 #include "app/SystemAlerts.h"
+#include "battle_view/theme/ThemeArt.h"
 #include "core/Array.h"
 #include "core/LocalizedText.h"
 #include "core/Log.h"
@@ -48,15 +49,6 @@ String formattedValueOfKey(const std::map<int32_t, int32_t>& values, int32_t key
     return String::format(list_ops::kSlotValueFormat, valueOfKey(values, key));
 }
 
-// Whole seconds since the home data arrived (the message manager's first home time stamp); 0 before.
-int64_t secondsSinceHomeData() {
-    const MessageManager* messages = MessageManager::global();
-    if (messages == nullptr || messages->homeTimestamps[0] == 0) {
-        return 0;
-    }
-    return static_cast<int64_t>(std::floor(elapsedMilliseconds(messages->homeTimestamps[0], getTimeTicks()) / 1000.0));
-}
-
 } // namespace
 
 const String& getFixedListenerName() {
@@ -70,7 +62,7 @@ void fillCountdownRow(MovieClip& row, MovieClip* target) {
     const ProfileEntry* entry = findProfileEntryById(l::kCountdownEntryId);
     const bool shown = field != nullptr && entry != nullptr;
     if (shown) {
-        const int64_t left = std::clamp<int64_t>(int64_t{entry->countA} - secondsSinceHomeData(), 0, INT32_MAX);
+        const int64_t left = std::clamp<int64_t>(int64_t{entry->countA} - int64_t{secondsSinceHomeData()}, 0, INT32_MAX);
         const String time = formatTimeSpan(static_cast<int>(left), 1, 0);
         field->setText(localizedTextOr(l::kCountdownKey, l::kCountdownFallback)
                            .replace(String(l::kCountdownPlaceholder), time));
