@@ -615,6 +615,12 @@ bool PopupManager::removeFromOwnLayer(DisplayObject& object) {
     return false;
 }
 
+bool deletePopupCachedPart(Popup& popup) {
+    IPopupCachedPart* holder = queryPopupInterface<IPopupCachedPart>(&popup);
+    std::unique_ptr<DisplayObject> part = holder != nullptr ? holder->releaseCachedPart() : nullptr;
+    return part != nullptr; // deleted here
+}
+
 int PopupManager::callForPopupTypes(const std::function<void(Popup&)>& callback) const {
     int called = 0;
     for (int kind : kBroadcastKinds) {

@@ -133,6 +133,19 @@ public:
     virtual void onEventPair(int32_t /*a*/, int32_t /*b*/) {}
 };
 
+// A popup of the broadcast kinds that keeps a part made from the home's data: after a home reload it hands
+// the part over to be deleted, and makes it again when it next needs it.
+class IPopupCachedPart {
+public:
+    static constexpr PopupInterfaceTag kPopupInterface{"popup_cached_part"};
+    virtual ~IPopupCachedPart() = default;
+    // Gives the cached part up (null when none is held now).
+    virtual std::unique_ptr<DisplayObject> releaseCachedPart() = 0;
+};
+// The deleter callback for PopupManager::callForPopupTypes: deletes what the popup hands over; nothing for a
+// popup that keeps no such part. Whether a part was deleted.
+bool deletePopupCachedPart(Popup& popup);
+
 // A popup with a state the home reads (the popup of kind 24 closes after an event in state 5).
 class IPopupStateHolder {
 public:

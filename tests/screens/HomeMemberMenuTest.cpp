@@ -6,10 +6,14 @@
 
 #include "SampleGameTest.h"
 #include "app/HomeUiContext.h"
+#include "app/ModeManager.h"
 #include "app/TeamRoom.h"
 #include "screens/home/HomeLayoutNames.h"
 #include "screens/home/HomePanelSet.h"
 #include "ui/Button.h"
+#include "ui/MovieClip.h"
+#include "ui/Popup.h"
+#include "ui/PopupManager.h"
 
 namespace ql {
 namespace {
@@ -91,6 +95,62 @@ TEST_F(HomeMemberMenuTest, WithoutTheOwnMemberRecordNothingOpens) {
     EXPECT_FALSE(screen->openOwnMemberMenu(kOther, anchor(), 300.0f, 200.0f)) << "the player is not in it";
     EXPECT_FALSE(set.isOpen());
     EXPECT_EQ(set.target(), nullptr);
+}
+
+class RefreshCounter : public Popup {
+public:
+    RefreshCounter() : Popup(5) {}
+    void refresh() override { ++refreshes; }
+    int refreshes = 0;
+};
+
+// The menu opens in the upper frame at the given y, half the anchor's width to the right of the given x,
+// its arrow at the top, also for a point near the screen's bottom (no bounds keep it inside); the top
+// popup is refreshed first only while the home mode is the current mode.
+TEST_F(HomeMemberMenuTest, TheMenuOpensInTheUpperFrameAtThePointAndRefreshesTheTopPopupInTheHome) {
+    HomePanelSet& set = screen->panelSet();
+    holdRoom(true, false, 1, 3);
+    auto owned = std::make_unique<RefreshCounter>();
+    RefreshCounter* top = owned.get();
+    ASSERT_TRUE(popups->showPopup(std::move(owned), false, true, false));
+    ASSERT_EQ(popups->getTopPopup(), top);
+    float usableWidth = 0.0f;
+    float usableHeight = 0.0f;
+    PopupManager::usableScreen(usableWidth, usableHeight);
+    Button& at = anchor();
+    const QuadRect bounds = at.getStageBounds();
+    const float halfWidth = 0.5f * (bounds.right - bounds.left);
+    ASSERT_GT(halfWidth, 0.0f);
+    const struct {
+        float x, y;
+    } points[] = {{300.0f, 200.0f}, {120.0f, usableHeight - 10.0f}, {40.0f, 0.0f}};
+    int refreshes = 0;
+    for (const auto& p : points) {
+        SCOPED_TRACE(testing::Message() << "at " << p.x << ", " << p.y);
+        set.closeNow();
+        ASSERT_TRUE(screen->openOwnMemberMenu(kOther, at, p.x, p.y));
+        EXPECT_EQ(top->refreshes, ++refreshes);
+        PanelBubble* upper = set.frame(HomePanelSet::kUpperFrame);
+        PanelBubble* lower = set.frame(HomePanelSet::kLowerFrame);
+        ASSERT_NE(upper, nullptr);
+        ASSERT_NE(lower, nullptr);
+        EXPECT_TRUE(upper->isVisible());
+        EXPECT_FALSE(lower->isVisible());
+        EXPECT_FLOAT_EQ(upper->getX(), p.x + halfWidth);
+        EXPECT_FLOAT_EQ(upper->getY(), p.y);
+        if (upper->arrow() != nullptr) {
+            EXPECT_FLOAT_EQ(upper->arrow()->getY(), 0.0f);
+        }
+    }
+
+    // Another mode is current: the set opens without refreshing the top popup.
+    set.closeNow();
+    ModeManager noHome;
+    ASSERT_EQ(noHome.currentHomeMode(), nullptr);
+    setModeManager(&noHome);
+    EXPECT_TRUE(set.showForEntry(kOther, at, true, true, 300.0f, 200.0f));
+    setModeManager(modes.get());
+    EXPECT_EQ(top->refreshes, refreshes);
 }
 
 } // namespace home_member_menu_test

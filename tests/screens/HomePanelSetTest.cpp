@@ -298,8 +298,8 @@ TEST_F(HomePanelSetOnStageTest, ShowingForAPlayerComparesTheSecondIdTheSetShowsN
     EXPECT_EQ(*set.secondId(), second);
 }
 
-// showForEntry places the bubble at (x +- half the anchor's width, y lifted 40 inside the usable height)
-// and keeps its arrow at the anchor.
+// showForEntry places the bubble at (x +- half the anchor's width, y), also near the screen's bottom (no
+// bounds keep it inside), its arrow shown at the top.
 TEST_F(HomePanelSetOnStageTest, AnEntrysBubbleStandsBesideTheAnchorWithItsArrowKeptThere) {
     HomePanelSet set(nullptr, &parent);
     set.addPanel(8000);
@@ -314,12 +314,10 @@ TEST_F(HomePanelSetOnStageTest, AnEntrysBubbleStandsBesideTheAnchorWithItsArrowK
         set.closeNow();
         ASSERT_TRUE(set.showForEntry(LongId(1, id++), *anchorButton, false, c.upper, 300.0f, c.y));
         PanelBubble* bubble = set.frame(c.upper ? HomePanelSet::kUpperFrame : HomePanelSet::kLowerFrame);
-        const float height = bubble->bubbleHeight();
-        const float lift = std::min(0.0f, 576.0f - (c.y + height - HomePanelSet::kBottomMargin));
         EXPECT_FLOAT_EQ(bubble->getX(), 300.0f + (c.upper ? 0.5f : -0.5f) * width) << c.upper << " " << c.y;
-        EXPECT_FLOAT_EQ(bubble->getY(), c.y + lift) << c.y;
+        EXPECT_FLOAT_EQ(bubble->getY(), c.y) << c.y;
         EXPECT_TRUE(bubble->arrow()->isVisible());
-        EXPECT_FLOAT_EQ(bubble->arrow()->getY(), std::min(height - HomePanelSet::kArrowMargin, -lift)) << c.y;
+        EXPECT_FLOAT_EQ(bubble->arrow()->getY(), 0.0f) << c.y;
     }
 }
 

@@ -369,6 +369,13 @@ TEST_F(HomeStatusWidgetsTest, TheTimedRewardPopupFollowsARecordTheServerReplaces
         EXPECT_EQ(item->flag(), 1);
     }
     EXPECT_FALSE(popup.isClosing() || popup.isClosed());
+    EXPECT_EQ(popup.itemFlag(), 1);
+    popup.setItemFlag(0);
+    popup.onLogicEvent(); // a step claim: the items made again
+    ASSERT_EQ(popup.items().size(), 4u);
+    for (const auto& item : popup.items()) {
+        EXPECT_EQ(item->flag(), 0) << "the flag set now goes to the items made from now on";
+    }
     frame();
 
     arrive(timedReward(2, 0, 3, 0));

@@ -148,6 +148,9 @@ TEST_F(ListCardsTest, TheClaimCardsButtonFollowsItsState) {
         EXPECT_EQ(card.claimButton()->getLastLabelText(), s.label);
         EXPECT_EQ(card.claimButton()->isEnabled(), s.enabled);
     }
+    EXPECT_FALSE(card.title().isEmpty()) << "the localised claim title to begin with";
+    card.setTitle(String("Week 2"));
+    EXPECT_EQ(std::string(card.title().c_str()), "Week 2");
 }
 
 // A press of the claim button asks the home to take the claim for the card's record: taken, the card is

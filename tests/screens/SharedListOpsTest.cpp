@@ -19,6 +19,7 @@
 #include "app/LoadingState.h"
 #include "app/SystemAlerts.h"
 #include "core/Array.h"
+#include "core/Time.h"
 #include "data/DataTables.h"
 #include "data/KeychainFlags.h"
 #include "data/RewardEntry.h"
@@ -30,6 +31,8 @@
 #include "home/Table52Variants.h"
 #include "home/TeamRoomState.h"
 #include "home/HomeModel.h"
+#include "home/HomeSettings.h"
+#include "home/PlayerState.h"
 #include "net/MessageManager.h"
 #include "port/keychain/Keychain.h"
 #include "port/keychain/MemoryKeychain.h"
@@ -147,6 +150,49 @@ TEST_F(SharedListOpsTest, TheCountdownRowShowsTheEntrysTimeLeftWhileFieldAndEntr
         fillCountdownRow(*row, nullptr); // no target: only the field
     }
     MessageManager::setGlobal(previous);
+}
+
+// With a message manager the countdown takes off the whole seconds since its reference time (its first
+// home time stamp): part seconds do not count, a stamp not made yet or in the future takes off nothing, and
+// the time left never falls below 0.
+TEST_F(SharedListOpsTest, TheCountdownTakesOffTheWholeSecondsSinceTheReferenceTime) {
+    static int64_t host = 0;
+    constexpr int64_t kSecond = 1000000000;
+    setTickClockSources([] { return host; }, [] { return int64_t{0}; });
+    host = int64_t{5000} * kSecond;
+    MessageManager* previous = MessageManager::global();
+    MessageManager messages;
+    MessageManager::setGlobal(&messages);
+    ProfileEntry* entry = findProfileEntryById(l::kCountdownEntryId);
+    ASSERT_NE(entry, nullptr);
+    entry->countA = 600;
+    const struct {
+        int64_t stamp; // 0: not stamped
+        int32_t left;
+    } cases[] = {
+        {0, 600},
+        {host, 600},
+        {host - 90 * kSecond, 510},
+        {host - 90 * kSecond - kSecond * 7 / 10, 510}, // 90.7 s: 90 whole seconds
+        {host - 599 * kSecond - kSecond / 2, 1},
+        {host - 600 * kSecond, 0},
+        {host - 4000 * kSecond, 0}, // never below 0
+        {host + 30 * kSecond, 600}, // stamped ahead of the clock
+    };
+    auto row = make("row");
+    auto target = make("target");
+    ASSERT_NE(row, nullptr);
+    ASSERT_NE(target, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "stamp " << c.stamp);
+        messages.stampHomeTimestamps(c.stamp);
+        fillCountdownRow(*row, target.get());
+        const std::string expected = std::string("Ends in ") + formatTimeSpan(c.left, 1, 0).c_str();
+        EXPECT_EQ(std::string(row->findTextField(l::kCountdownField)->getText().c_str()), expected);
+        EXPECT_TRUE(target->getChildByName(l::kCountdownChild)->isVisible());
+    }
+    MessageManager::setGlobal(previous);
+    setTickClockSources(nullptr, nullptr);
 }
 
 TEST_F(SharedListOpsTest, AChildGivesItsPlaceToTheObjectOrTheMissOrNoClipIsLogged) {
@@ -437,6 +483,65 @@ TEST_F(SharedListOpsTest, ARowIsUsableByItsKindAndTheTestsItsKindAsks) {
     }
     choice->keyword2Code = savedKind;
     EXPECT_FALSE(isRowUsable(RowUsableContext{}, nullptr));
+}
+
+// Over a real home: kinds 3 and 4 answer from the model's row entry (offset 0 or less with a nonzero
+// value), then the progress record's owned items, then whether the player holds the linked character.
+TEST_F(SharedListOpsTest, ARowIsUsableAtHomeByTheModelsEntryTheOwnedItemsAndTheHeldLinkedRow) {
+    auto* choice = dynamic_cast<Table52Data*>(DataTables::getRow(52, 0));
+    ASSERT_NE(choice, nullptr);
+    const GameData* linked = table52LinkedRow(choice);
+    ASSERT_NE(linked, nullptr);
+    const GameData* base = findBaseTable23Row(linked);
+    ASSERT_NE(base, nullptr) << "the linked character is held through its base entry";
+    const int32_t savedKind = choice->keyword2Code;
+    struct Case {
+        int32_t kind;
+        bool entry;
+        int32_t offset;
+        int32_t value;
+        bool owned;
+        bool held;
+        bool usable;
+    };
+    const Case cases[] = {
+        {3, true, 0, 1, false, false, true},     // the model's entry: no count left, flagged
+        {4, true, -5, 2, false, false, true},
+        {3, true, 1, 1, false, false, false},    // a count left
+        {4, true, 0, 0, false, false, false},    // not flagged
+        {3, true, 1, 1, false, true, true},      // the linked character is held
+        {4, false, 0, 0, true, false, true},     // owned by the progress record
+        {3, false, 0, 0, false, false, false},
+        {4, false, 0, 0, false, true, true},
+        {8, true, 0, 1, true, true, false},      // never usable
+        {1, false, 0, 0, false, false, true},    // not asked
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << " entry " << c.entry << " {" << c.offset << ", "
+                                        << c.value << "} owned " << c.owned << " held " << c.held);
+        home.reset();
+        home = std::make_unique<ReadyHome>([&](HomeSettings& settings, HomeModel& model) {
+            if (c.entry) {
+                model.rowEntries.push_back(RowIntPair{choice, c.offset, c.value});
+            }
+            if (c.owned) {
+                settings.rowLists[HomeSettings::kOwnedItems].push_back(choice);
+            }
+        });
+        ASSERT_TRUE(home->mode->isReady());
+        PlayerState* state = home->mode->logic().getPlayerState();
+        ASSERT_NE(state, nullptr);
+        state->setListValue(0, base, c.held ? 1 : 0, 0);
+        ASSERT_EQ(state->hasItem(linked), c.held);
+        choice->keyword2Code = c.kind;
+        EXPECT_EQ(isRowUsableAtHome(choice), c.usable);
+    }
+    choice->keyword2Code = savedKind;
+    EXPECT_FALSE(isRowUsableAtHome(nullptr));
+    home.reset();
+    choice->keyword2Code = 3;
+    EXPECT_FALSE(isRowUsableAtHome(choice)) << "outside the home every source answers no";
+    choice->keyword2Code = savedKind;
 }
 
 // The level track's cards are found by the level of their table-64 row.

@@ -913,6 +913,30 @@ public:
     void setPopupMode(int value) override { mode = value; }
     int mode = -1;
 };
+// A popup that keeps one part, made again on its refresh once it was handed over.
+class CachedPartProbe final : public ProbePopup, public IPopupCachedPart {
+public:
+    QL_POPUP_OFFERS(IPopupCachedPart, ProbePopup)
+    CachedPartProbe(int kind, bool* partDeleted) : ProbePopup(kind), partDeleted_(partDeleted) { refresh(); }
+    std::unique_ptr<DisplayObject> releaseCachedPart() override { return std::move(part_); }
+    void refresh() override {
+        if (part_ == nullptr) {
+            part_ = std::make_unique<Part>(partDeleted_);
+            ++builds;
+        }
+    }
+    bool holdsPart() const { return part_ != nullptr; }
+    int builds = 0;
+
+private:
+    struct Part final : Sprite {
+        explicit Part(bool* deleted) : deleted_(deleted) {}
+        ~Part() override { *deleted_ = true; }
+        bool* deleted_;
+    };
+    bool* partDeleted_;
+    std::unique_ptr<DisplayObject> part_;
+};
 class RefreshProbe final : public ProbePopup {
 public:
     using ProbePopup::ProbePopup;
@@ -974,6 +998,43 @@ TEST_F(PopupManagerTest, TheHomesLookupsFindOpenPopupsByKindAndSkipClosingOnes) 
     EXPECT_EQ(pages->pages, (std::vector<std::pair<int, int>>{{0, 3}, {1, 3}, {2, 3}}));
     EXPECT_TRUE(manager->closePopupType4());
     EXPECT_EQ(manager->findOpenPopupType4(), nullptr);
+}
+
+// After a home reload the broadcast kinds' cached parts are deleted through the deleter callback; the
+// popups make them again. A popup without such a part and a popup of another kind keep theirs.
+TEST_F(PopupManagerTest, TheDeleterCallbackDeletesWhatTheBroadcastPopupsHandOver) {
+    bool deleted6 = false;
+    bool deleted141 = false;
+    bool deletedOther = false;
+    auto guide = std::make_unique<CachedPartProbe>(6, &deleted6);
+    auto rows = std::make_unique<CachedPartProbe>(141, &deleted141);
+    auto other = std::make_unique<CachedPartProbe>(5, &deletedOther);
+    CachedPartProbe* guideRaw = guide.get();
+    CachedPartProbe* rowsRaw = rows.get();
+    CachedPartProbe* otherRaw = other.get();
+    ASSERT_TRUE(manager->showPopup(std::move(guide), true, false));
+    ASSERT_TRUE(manager->showPopup(std::move(rows), true, false));
+    ASSERT_TRUE(manager->showPopup(std::move(other), true, false));
+    show(113); // keeps no part
+
+    std::vector<bool> handedOver;
+    EXPECT_EQ(manager->callForPopupTypes([&](Popup& popup) { handedOver.push_back(deletePopupCachedPart(popup)); }), 3);
+    EXPECT_EQ(handedOver, (std::vector<bool>{true, false, true}));
+    EXPECT_TRUE(deleted6);
+    EXPECT_TRUE(deleted141);
+    EXPECT_FALSE(deletedOther);
+    EXPECT_FALSE(guideRaw->holdsPart());
+    EXPECT_FALSE(rowsRaw->holdsPart());
+    EXPECT_TRUE(otherRaw->holdsPart());
+    EXPECT_EQ(manager->callForPopupTypes([](Popup& popup) { EXPECT_FALSE(deletePopupCachedPart(popup)); }), 3)
+        << "nothing is handed over twice";
+
+    guideRaw->refresh();
+    rowsRaw->refresh();
+    EXPECT_TRUE(guideRaw->holdsPart());
+    EXPECT_EQ(guideRaw->builds, 2);
+    EXPECT_EQ(rowsRaw->builds, 2);
+    EXPECT_EQ(otherRaw->builds, 1);
 }
 
 TEST_F(PopupManagerTest, BroadcastsReachKinds6And113And141InOrderAndKind99TakesModes0To2) {

@@ -136,7 +136,9 @@ public:
     const GameData* record() const { return record_; }
     int32_t state() const { return state_; }
     GameButton* claimButton() const { return claimButton_; }
+    // The card's title (its localised claim title until another is set).
     const String& title() const { return title_; }
+    void setTitle(const String& title) { title_ = title; }
 
 private:
     MovieClip* clip_ = nullptr; // the button's content

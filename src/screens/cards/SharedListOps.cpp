@@ -5,6 +5,7 @@
 
 #include "app/LoadingState.h"
 #include "app/SystemAlerts.h"
+#include "battle_view/theme/ThemeArt.h"
 #include "core/Array.h"
 #include "core/LocalizedText.h"
 #include "core/Log.h"
@@ -19,8 +20,13 @@
 #include "data/rows/Table29Data.h"
 #include "data/rows/Table64Data.h"
 #include "data/rows/Table69Data.h"
+#include "home/HomeClock.h"
+#include "home/HomeContext.h"
+#include "home/HomeLogic.h"
 #include "home/HomeModel.h"
+#include "home/HomeSettings.h"
 #include "home/Table52Variants.h"
+#include "home/PlayerState.h"
 #include "home/TeamRoomState.h"
 #include "net/MessageManager.h"
 #include "scene3d/ModelHolder.h"
@@ -34,7 +40,6 @@ namespace ql {
 
 namespace {
 
-// Whole seconds since the home data arrived (the message manager's first home time stamp); 0 before.
 int32_t valueOfKey(const std::map<int32_t, int32_t>& values, int32_t key) {
     const auto found = values.find(key);
     return found != values.end() ? found->second : 0;
@@ -42,14 +47,6 @@ int32_t valueOfKey(const std::map<int32_t, int32_t>& values, int32_t key) {
 
 String formattedValueOfKey(const std::map<int32_t, int32_t>& values, int32_t key) {
     return String::format(list_ops::kSlotValueFormat, valueOfKey(values, key));
-}
-
-int64_t secondsSinceHomeData() {
-    const MessageManager* messages = MessageManager::global();
-    if (messages == nullptr || messages->homeTimestamps[0] == 0) {
-        return 0;
-    }
-    return static_cast<int64_t>(std::floor(elapsedMilliseconds(messages->homeTimestamps[0], getTimeTicks()) / 1000.0));
 }
 
 } // namespace
@@ -65,7 +62,7 @@ void fillCountdownRow(MovieClip& row, MovieClip* target) {
     const ProfileEntry* entry = findProfileEntryById(l::kCountdownEntryId);
     const bool shown = field != nullptr && entry != nullptr;
     if (shown) {
-        const int64_t left = std::clamp<int64_t>(int64_t{entry->countA} - secondsSinceHomeData(), 0, INT32_MAX);
+        const int64_t left = std::clamp<int64_t>(int64_t{entry->countA} - int64_t{secondsSinceHomeData()}, 0, INT32_MAX);
         const String time = formatTimeSpan(static_cast<int>(left), 1, 0);
         field->setText(localizedTextOr(l::kCountdownKey, l::kCountdownFallback)
                            .replace(String(l::kCountdownPlaceholder), time));
@@ -216,6 +213,37 @@ bool isRowUsable(const RowUsableContext& context, const GameData* row) {
     }
     return context.modelTest && context.modelTest(variantLinkedRow(row));
 }
+
+RowUsableContext homeRowUsableContext(const HomeModel* model, const HomeSettings* settings,
+                                      const PlayerState* player) {
+    RowUsableContext context;
+    if (model != nullptr) {
+        context.entryFor = [model](const GameData* row) -> std::optional<RowUsableEntry> {
+            const RowIntPair* entry = model->findEntryForRow(row);
+            if (entry == nullptr) {
+                return std::nullopt;
+            }
+            return RowUsableEntry{entry->offset, entry->value != 0};
+        };
+    }
+    if (settings != nullptr) {
+        context.ownTest = [settings](const GameData* row) { return settings->ownsItem(row); };
+    }
+    if (player != nullptr) {
+        context.modelTest = [player](const GameData* linked) { return linked != nullptr && player->hasItem(linked); };
+    }
+    return context;
+}
+
+RowUsableContext runningHomeRowUsableContext() {
+    const HomeLogic* logic = currentHomeLogic();
+    const HomeContext* context = logic != nullptr ? logic->getHomeContext() : nullptr;
+    return homeRowUsableContext(context != nullptr ? context->getModel() : nullptr,
+                                context != nullptr ? context->getLinkedContext() : nullptr,
+                                logic != nullptr ? logic->getPlayerState() : nullptr);
+}
+
+bool isRowUsableAtHome(const GameData* row) { return isRowUsable(runningHomeRowUsableContext(), row); }
 
 Table64Card* findItemByLevel(const std::vector<std::unique_ptr<Table64Card>>& cards, int32_t level) {
     for (const auto& card : cards) {

@@ -21,9 +21,12 @@ namespace ql {
 
 class DisplayObject;
 class GameData;
+class HomeModel;
+class HomeSettings;
 class IntPairList;
 class LoadingState;
 class MovieClip;
+class PlayerState;
 class SceneNode;
 class ScrollView;
 class Table64Card;
@@ -156,6 +159,17 @@ const GameData* variantLinkedRow(const GameData* row);
 // count of 0 or less with its flag set, or the context's own test holds, else as the model's test of the
 // linked row says; 8 never; any other kind always.
 bool isRowUsable(const RowUsableContext& context, const GameData* row);
+// The home's answers to isRowUsable: the model's entry for the row is its row entry
+// (HomeModel::findEntryForRow; the offset is the count, a nonzero value the flag); the context's own test
+// is its progress record's ownership of the row (HomeSettings::ownsItem, an owner's default item or an
+// owned one); the model's test of the linked row is whether the player holds it (PlayerState::hasItem). A
+// missing source answers "no entry" / false.
+RowUsableContext homeRowUsableContext(const HomeModel* model, const HomeSettings* settings,
+                                      const PlayerState* player);
+// The same over the running home (all answers "no" outside the home mode).
+RowUsableContext runningHomeRowUsableContext();
+// isRowUsable with the running home's answers.
+bool isRowUsableAtHome(const GameData* row);
 
 // The first card whose table-64 row has that level (its Ordinal); null when none.
 Table64Card* findItemByLevel(const std::vector<std::unique_ptr<Table64Card>>& cards, int32_t level);

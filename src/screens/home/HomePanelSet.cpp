@@ -329,7 +329,7 @@ bool HomePanelSet::openForTarget(const LongId& target, const LongId* second, con
 bool HomePanelSet::showForEntry(const LongId& entry, DisplayObject& anchor, bool closeOverlays, bool upper, float x,
                                 float y) {
     const std::optional<LongId> shown = target_;
-    if (closeOverlays) {
+    if (closeOverlays && runningHomeMode() != nullptr) {
         if (PopupManager* popups = PopupManager::findInstance()) {
             popups->refreshTopPopup();
         }
@@ -342,13 +342,10 @@ bool HomePanelSet::showForEntry(const LongId& entry, DisplayObject& anchor, bool
     second_.reset();
     third_.reset();
     refreshTargetButton();
-    float usableWidth = 0.0f;
-    float usableHeight = 0.0f;
-    PopupManager::usableScreen(usableWidth, usableHeight);
+    // No bounds to keep inside: the frame goes at y and its arrow stays at the top.
     const QuadRect bounds = anchor.getStageBounds();
-    const float lift = std::min(0.0f, usableHeight - (y + frame->bubbleHeight() - kBottomMargin));
-    frame->setPosition(x + (upper ? 0.5f : -0.5f) * (bounds.right - bounds.left), y + lift);
-    frame->placeArrow(lift);
+    frame->setPosition(x + (upper ? 0.5f : -0.5f) * (bounds.right - bounds.left), y);
+    frame->placeArrow(0.0f);
     return true;
 }
 

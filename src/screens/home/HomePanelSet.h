@@ -123,8 +123,9 @@ public:
                        bool showRelation, bool toggle, bool placement, float offset, int checks,
                        const String& selfText, const String& text2);
     // Opens for an entry of a list: the entry's id is compared and kept; the frame is placed at (x, y) of
-    // the parent, half the anchor's width to the side of the frame. With closeOverlays the top popup is
-    // refreshed first. False when the set shows that entry already.
+    // the parent, half the anchor's width to the side of the frame, its arrow at the top. With
+    // closeOverlays, while the home mode is the current mode, the top popup is refreshed first. False when
+    // the set shows that entry already.
     bool showForEntry(const LongId& entry, DisplayObject& anchor, bool closeOverlays, bool upper, float x, float y);
     // Forgets the target and the ids and clears the open flag (the frames shrink away in updateTransition).
     void close();

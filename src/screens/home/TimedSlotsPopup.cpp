@@ -179,7 +179,7 @@ void TimedSlotsPopup::onLogicEvent() {
 }
 
 void TimedSlotsPopup::onForcedLogicEvent() {
-    itemFlag_ = 1;
+    setItemFlag(1);
     onLogicEvent();
 }
 

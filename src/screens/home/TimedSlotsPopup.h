@@ -72,7 +72,9 @@ public:
     const std::vector<std::unique_ptr<RewardStepItem>>& items() const { return items_; }
     ScrollView* content() const { return content_.get(); }
     MovieClip* overlay() const { return overlay_; }
+    // The flag handed to the step items made from now on (the forced callback sets it to 1).
     int32_t itemFlag() const { return itemFlag_; }
+    void setItemFlag(int32_t flag) { itemFlag_ = flag; }
 
     // RewardStepOwner
     std::vector<std::unique_ptr<RewardStepItem>>& stepItems() override { return items_; }
