@@ -16,6 +16,7 @@
 #include "data/CsvSection.h"
 #include "data/DataClasses.h"
 #include "data/DataTables.h"
+#include "data/ResourceFactory.h"
 #include "data/ResourceRegistry.h"
 #include "data/RowFactory.h"
 #include "data/rows/Table52Data.h"
