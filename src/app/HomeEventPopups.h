@@ -162,6 +162,9 @@ private:
 // The open popup of the kind as the home's events reach it (null when none is open or it takes none).
 IHomeEventPopup* findHomeEventPopup(int kind);
 IndexedPopup* findIndexedPopup();
+// Each open popup of the broadcast kinds (6, 113, 141; PopupManager::callForPopupTypes) takes the value
+// (takeEventInt). How many were handed it; 0 without a popup manager.
+int giveEventIntToBroadcastPopups(int32_t value);
 // The indexed popup's sub-panel counter back to 0, its refresh flag raised.
 void resetKind75Panel(IndexedPopup& popup);
 

@@ -48,6 +48,18 @@ IndexedPopup* findIndexedPopup() {
     return popups != nullptr ? queryPopupInterface<IndexedPopup>(popups->findPopupByType(IndexedPopup::kKind)) : nullptr;
 }
 
+int giveEventIntToBroadcastPopups(int32_t value) {
+    const PopupManager* popups = PopupManager::findInstance();
+    if (popups == nullptr) {
+        return 0;
+    }
+    return popups->callForPopupTypes([value](Popup& popup) {
+        if (auto* target = queryPopupInterface<IHomeEventPopup>(&popup)) {
+            target->takeEventInt(value);
+        }
+    });
+}
+
 namespace {
 
 // Both popups of the list pair are open: the list (39) and its detail (27).
@@ -332,15 +344,7 @@ void HomeScreenHolder::onEntryValueChanged(const GameData* row, int32_t value) {
     }
 }
 
-void HomeScreenHolder::runOnPopupsB(int32_t value) {
-    if (const PopupManager* popups = PopupManager::findInstance()) {
-        popupBroadcasts += popups->callForPopupTypes([value](Popup& popup) {
-            if (auto* target = queryPopupInterface<IHomeEventPopup>(&popup)) {
-                target->takeEventInt(value);
-            }
-        });
-    }
-}
+void HomeScreenHolder::runOnPopupsB(int32_t value) { popupBroadcasts += giveEventIntToBroadcastPopups(value); }
 
 String HomeScreenHolder::rowMessageText(const GameData* row, intptr_t value) {
     String upper;

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/PendingLinkRequests.h"
 #include "app/ScreenPopupMaker.h"
 #include "app/TeamDraftPopup.h"
 #include "battle_view/theme/ThemeRewardPopup.h"
@@ -20,6 +21,7 @@
 #include "screens/SavedDataPanels.h"
 #include "screens/TargetProgressPopup.h"
 #include "screens/TextEntryPanels.h"
+#include "screens/cards/ItemPoolPopup.h"
 #include "screens/cards/ListPopup30.h"
 #include "screens/cards/PlayerActionPopups.h"
 #include "screens/cards/PlayerListPopup.h"
@@ -119,6 +121,13 @@ void registerScreensLibraryKinds() {
 }
 
 void installScreenPopups() {
+    // A link's item-pool screen (screen 12) is the item-pool popup with the offers the link collected.
+    PendingLinkRequests::instance().itemPoolScreenOpener = [](const GameData* pool,
+                                                              const std::vector<RewardBundle*>& offers,
+                                                              const GameData* item) {
+        return ItemPoolPopup::rebuild(pool, std::vector<const RewardBundle*>(offers.begin(), offers.end()), item,
+                                      false, nullptr) != nullptr;
+    };
     // A row of the language list opens its detail dialog.
     Table1ListPanel::setRowDetailMaker(Table1ListPanel::rowDetailDialog);
     ScreenPopupMaker maker;

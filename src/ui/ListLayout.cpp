@@ -51,7 +51,7 @@ void registerListParts() {
 
 std::unique_ptr<MovieClip> makeHeader(const String& key) {
     registerListParts();
-    std::unique_ptr<MovieClip> header = instantiatePanelPart(String(list_layout::kPartsFile), String(list_layout::kHeaderExport));
+    std::unique_ptr<MovieClip> header = acquirePanelPart(String(list_layout::kPartsFile), String(list_layout::kHeaderExport));
     if (header != nullptr) {
         if (TextField* title = header->findTextField(list_layout::kHeaderTitle)) {
             const String* text = localize(key);
@@ -155,12 +155,10 @@ ListLayout::ListLayout(std::unique_ptr<ScrollView> view, int orientation)
 }
 
 ListLayout::~ListLayout() {
-    items_.clear();
-    firstSection_.clear();
-    secondSection_.clear();
-    view_->clearContent();
-    firstHeader_.reset();
-    secondHeader_.reset();
+    removeAll();
+    // The headers go back to their clip file for the next list.
+    releasePanelPart(std::move(firstHeader_));
+    releasePanelPart(std::move(secondHeader_));
     view_->removeFromParent();
 }
 

@@ -56,6 +56,37 @@ std::unique_ptr<MovieClip> instantiatePanelPart(const String& file, const String
     return createExportedClip(file, exportName);
 }
 
+std::unique_ptr<MovieClip> acquirePanelPart(const String& file, const String& exportName) {
+    const auto& files = builtInClipFiles();
+    if (const auto it = files.find(std::string(file.view())); it != files.end()) {
+        bool created = false;
+        std::unique_ptr<MovieClip> clip = it->second->acquireExport(exportName.c_str(), created);
+        if (clip == nullptr) {
+            reportError(String::format("the clip file %s has no export %s", file.c_str(), exportName.c_str()));
+        }
+        return clip;
+    }
+    bool created = false;
+    return acquireClipExport(file, exportName.c_str(), created);
+}
+
+void releasePanelPart(std::unique_ptr<MovieClip> clip) {
+    if (clip == nullptr) {
+        return;
+    }
+    clip->removeFromParent();
+    for (const auto& [name, file] : builtInClipFiles()) {
+        if (file.get() == &clip->getClipFile()) {
+            const String exportName = clip->getExportName();
+            file->releaseExport(exportName.c_str(), std::move(clip));
+            return;
+        }
+    }
+    if (isClipFileRegistered(clip->getClipReference().fileName)) {
+        releaseClipToFile(std::move(clip));
+    }
+}
+
 Panel::Panel(const String& clipFile, const String& exportName, const PanelLook& look) : look_(look) {
     setExportName(exportName);
     if (!exportName.isEmpty()) { // no export: a panel without a clip, as the default construction makes

@@ -309,6 +309,12 @@ void registerBuiltInClipFile(const String& name, std::shared_ptr<ClipFile> file)
 bool hasBuiltInClipFile(const String& name);
 // The export of the named built-in or loaded clip file; null (reported) when neither has it.
 std::unique_ptr<MovieClip> instantiatePanelPart(const String& file, const String& exportName);
+// As instantiatePanelPart, but a clip the file keeps for reuse comes first (ClipFile::acquireExport: reset,
+// from frame 0); a new one otherwise.
+std::unique_ptr<MovieClip> acquirePanelPart(const String& file, const String& exportName);
+// A part clip goes back to the file that made it, out of its parent: a built-in file keeps it for reuse, a
+// loaded one too (releaseClipToFile); a clip of a file that is neither is deleted, unreported.
+void releasePanelPart(std::unique_ptr<MovieClip> clip);
 
 // Info panels: a registered widget whose clip has a caption child (kInfoCaption, its field
 // kInfoCaptionText) and an info child (kInfoBox, its field kInfoText; labels kInfoEmptyLabel and

@@ -202,7 +202,8 @@ TEST_F(HomePanelSetOnStageTest, ABubbleNearTheBottomIsLiftedAndItsArrowFollowsTh
         ASSERT_TRUE(set.openAt(LongId(1, static_cast<int32_t>(anchorY)), *anchorButton, false));
         ScalableWidget* lower = set.frame(HomePanelSet::kLowerFrame);
         const float height = set.frame(HomePanelSet::kLowerFrame)->bubbleHeight();
-        EXPECT_FLOAT_EQ(height, 136.0f) << "the sample bubble's backing (160) stretched to less its text (24)";
+        EXPECT_FLOAT_EQ(height, set.getPanel(8000)->getHeight() + HomePanelSet::kStackMargin)
+            << "the backing stretched to the one panel and the margin";
         const float lift = std::min(0.0f, 576.0f - (anchorY + height - HomePanelSet::kBottomMargin));
         EXPECT_FLOAT_EQ(lower->getY(), anchorY + lift) << anchorY;
         const float width = anchorButton->getStageBounds().right - anchorButton->getStageBounds().left;
@@ -222,18 +223,49 @@ TEST_F(HomePanelSetOnStageTest, ABubbleNearTheBottomIsLiftedAndItsArrowFollowsTh
     EXPECT_EQ(set.target(), nullptr);
 }
 
-// The visible panels stand in a column, each below the one before; a hidden one takes no place.
-TEST_F(HomePanelSetOnStageTest, TheVisiblePanelsAreStackedInAColumn) {
-    HomePanelSet set(nullptr, &parent);
-    for (int id : {8004, 8000, 8009, 8003}) {
-        set.addPanel(id);
+// The visible panels stand in a column under the open frame's text field, each centred on the field and
+// below the one before; a hidden one takes no place and is not moved. The frame's backing then covers the
+// column plus the margin; the other frame's keeps its own height.
+TEST_F(HomePanelSetOnStageTest, TheVisiblePanelsAreStackedUnderTheOpenFramesTextField) {
+    for (const bool upper : {true, false}) {
+        SCOPED_TRACE(upper ? "upper" : "lower");
+        HomePanelSet set(nullptr, &parent);
+        for (int id : {8004, 8000, 8009, 8003}) {
+            set.addPanel(id);
+        }
+        GameButton* hidden = set.getPanel(8000);
+        hidden->setVisible(false);
+        const float hiddenX = hidden->getX();
+        const float hiddenY = hidden->getY();
+        ASSERT_TRUE(set.openAt(LongId(5, upper ? 6 : 7), *anchorButton, upper));
+        PanelBubble* open = set.frame(upper ? HomePanelSet::kUpperFrame : HomePanelSet::kLowerFrame);
+        PanelBubble* other = set.frame(upper ? HomePanelSet::kLowerFrame : HomePanelSet::kUpperFrame);
+        EXPECT_EQ(set.frameHoldingPanels(), open);
+        const QuadRect field = open->textField()->getBounds();
+        float top = field.top;
+        for (int id : {8004, 8009, 8003}) {
+            const QuadRect box = set.getPanel(id)->getBounds();
+            EXPECT_NEAR((box.left + box.right) * 0.5f, (field.left + field.right) * 0.5f, 0.01f) << id;
+            EXPECT_NEAR(box.top, top, 0.01f) << id;
+            top += set.getPanel(id)->getHeight();
+        }
+        EXPECT_FLOAT_EQ(hidden->getX(), hiddenX);
+        EXPECT_FLOAT_EQ(hidden->getY(), hiddenY);
+        EXPECT_NEAR(open->background()->getHeight(), top - field.top + HomePanelSet::kStackMargin, 0.01f);
+        EXPECT_FLOAT_EQ(other->background()->getHeight(), 136.0f);
     }
-    set.getPanel(8000)->setVisible(false);
-    set.openAt(LongId(5, 6), *anchorButton, true);
-    const float height = set.getPanel(8004)->getHeight();
-    EXPECT_FLOAT_EQ(set.getPanel(8004)->getY(), height * 0.5f);
-    EXPECT_FLOAT_EQ(set.getPanel(8009)->getY(), height * 1.5f);
-    EXPECT_FLOAT_EQ(set.getPanel(8003)->getY(), height * 2.5f);
+}
+
+// Before any open the panels hang from the container's origin and the backings keep their height.
+TEST(HomePanelSetTest, WithoutAnOpenFrameTheColumnHangsFromTheOrigin) {
+    HomePanelSet set(nullptr, nullptr);
+    set.addPanel(8004);
+    set.addPanel(8009);
+    set.stackPanels();
+    EXPECT_EQ(set.frameHoldingPanels(), nullptr);
+    EXPECT_NEAR(set.getPanel(8004)->getBounds().top, 0.0f, 0.01f);
+    EXPECT_NEAR(set.getPanel(8009)->getBounds().top, set.getPanel(8004)->getHeight(), 0.01f);
+    EXPECT_FLOAT_EQ(set.frame(HomePanelSet::kUpperFrame)->background()->getHeight(), 136.0f);
 }
 
 // A panel's title is the given text, else the text of its id's key; either way it shrinks to fit its box.

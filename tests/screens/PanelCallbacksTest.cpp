@@ -8,7 +8,13 @@
 #include <utility>
 #include <vector>
 
+#include "ReadyHome.h"
 #include "TestPopupManager.h"
+#include "TestSupport.h"
+#include "app/PendingLinkRequests.h"
+#include "data/DataClasses.h"
+#include "data/DataLoader.h"
+#include "data/DataTables.h"
 #include "UiTestTexts.h"
 #include "app/HomeEventPopups.h"
 #include "app/SystemAlerts.h"
@@ -17,6 +23,7 @@
 #include "data/RewardEntry.h"
 #include "home/HomeSettings.h"
 #include "net/MessageManager.h"
+#include "screens/cards/ItemPoolPopup.h"
 #include "screens/home/PanelCallbacks.h"
 #include "screens/rewards/RewardItemView.h"
 #include "ui/ClipFile.h"
@@ -197,6 +204,77 @@ TEST(RefreshOfferPopupsTest, ThePopupsOfKinds6And113And141TakeTheValueAndNoOther
     PopupManager::destroyInstance();
     setMainStage(nullptr);
     EXPECT_EQ(refreshOfferPopups(1), 0); // no manager: nothing to tell
+}
+
+// With a value other than 0 the open item-pool popup is built again in its place, for its pool and selected
+// item, with the home's open offers of that item (offer 1: 2 is claimed, 3 sells another item); value 0, and
+// a home without a kind-100 popup, leave the popups as they are.
+TEST(RefreshOfferPopupsTest, AValueRebuildsTheOpenItemPoolPopupWithTheOffersOfItsSelectedItem) {
+    registerAllDataClasses();
+    ASSERT_TRUE(loadDataSet(String((test::sourceDir() + "/content").c_str()), 0).ok());
+    struct Unload {
+        ~Unload() { DataTables::unloadAll(); }
+    } unload;
+    GameData* pool = const_cast<GameData*>(DataTables::findInTable(String("level_2"), 56, nullptr));
+    GameData* bow = const_cast<GameData*>(DataTables::findInTable(String("bow"), 29, nullptr));
+    GameData* sword = const_cast<GameData*>(DataTables::findInTable(String("sword"), 29, nullptr));
+    ASSERT_NE(pool, nullptr);
+    ASSERT_NE(bow, nullptr);
+    ASSERT_NE(sword, nullptr);
+    test::ReadyHome home([&](HomeSettings& settings, HomeModel& model) {
+        model.addConfigValue(PendingLinkRequests::kPoolLevelModelKey, 2);
+        const struct {
+            int32_t id;
+            GameData* item;
+            bool claimed;
+        } offers[] = {{1, bow, false}, {2, bow, true}, {3, sword, false}};
+        for (const auto& o : offers) {
+            auto bundle = std::make_unique<RewardBundle>();
+            bundle->id = o.id;
+            bundle->flag = o.claimed;
+            bundle->rewards.add(new RewardEntry(4, 1, o.item, o.item->getRowIndex()));
+            settings.bundles.push_back(std::move(bundle));
+        }
+    });
+    ASSERT_NE(home.mode, nullptr);
+    Stage stage;
+    setMainStage(&stage);
+    stage.setViewport(400, 300);
+    PopupManager* manager = test::testPopupManager();
+    auto broadcast = std::make_unique<ValuePopup>(6);
+    ValuePopup* kind6 = broadcast.get();
+    ASSERT_TRUE(manager->showPopup(std::move(broadcast), false, true, false));
+    // Nothing of kind 100 is open: only the broadcast.
+    EXPECT_EQ(refreshOfferPopups(4, home.mode.get()), 1);
+    EXPECT_EQ(manager->getPopupCount(), 1);
+
+    auto made = std::make_unique<ItemPoolPopup>(pool, std::vector<const GameData*>{sword, bow},
+                                                std::vector<const RewardBundle*>{}, bow, false);
+    ItemPoolPopup* open = made.get();
+    ASSERT_TRUE(manager->showPopup(std::move(made), false, true, false));
+    ASSERT_TRUE(manager->showPopup(std::make_unique<ValuePopup>(5), false, true, false));
+
+    EXPECT_EQ(refreshOfferPopups(0, home.mode.get()), 1);
+    EXPECT_EQ(manager->findPopupByType(ItemPoolPopup::kKind), open);
+    EXPECT_FALSE(open->isRefreshed());
+
+    EXPECT_EQ(refreshOfferPopups(9, home.mode.get()), 1);
+    EXPECT_EQ(kind6->values, (std::vector<int32_t>{4, 0, 9}));
+    auto* again = queryPopupInterface<ItemPoolPopup>(manager->findPopupByType(ItemPoolPopup::kKind));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(manager->getPopupCount(), 3);
+    EXPECT_EQ(manager->getPopupAt(1), again); // the old one's place
+    EXPECT_TRUE(again->isRefreshed());
+    EXPECT_EQ(again->getPool(), pool);
+    EXPECT_EQ(again->getSelectedItem(), bow);
+    EXPECT_EQ(again->items(), (std::vector<const GameData*>{sword, bow}));
+    std::vector<int32_t> ids;
+    for (const RewardBundle* offer : again->bundles()) {
+        ids.push_back(offer->id);
+    }
+    EXPECT_EQ(ids, std::vector<int32_t>{1});
+    PopupManager::destroyInstance();
+    setMainStage(nullptr);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "screens/cards/RowValuesPopup.h"
 #include "screens/cards/Table64ListController.h"
 #include "ui/Button.h"
+#include "ui/ClipExportPool.h"
 #include "ui/ClipFile.h"
 #include "ui/ListLayout.h"
 #include "ui/MovieClip.h"
@@ -37,7 +39,7 @@ TEST_F(Table64ListControllerTest, TheStripButtonOpensTheLevelPopupAndAnotherButt
     GameButton other;
     Table64ListController controller(std::make_unique<ListLayout>(std::make_unique<ScrollView>(300.0f, 80.0f),
                                                                   ListLayout::kHorizontal),
-                                     &strip, {}, nullptr);
+                                     &strip, {}, nullptr, nullptr);
     EXPECT_EQ(strip.getListener(), &controller);
     EXPECT_EQ(std::string(controller.listenerText().c_str()), table64_list::kListenerName);
     controller.onButtonPressed(other);
@@ -48,29 +50,65 @@ TEST_F(Table64ListControllerTest, TheStripButtonOpensTheLevelPopupAndAnotherButt
     EXPECT_EQ(controller.popupsOpened(), 1);
 }
 
-TEST_F(Table64ListControllerTest, ItsClipsLeaveTheirParentsAndTheListItsItemsWhenItGoes) {
+// What the controller owns goes with it: its three clips leave their parents for their clip file's pool,
+// both objects are deleted and the list loses its items.
+TEST_F(Table64ListControllerTest, ItsClipsGoBackToTheirFileAndTheListLosesItsItemsWhenItGoes) {
+    ClipFile* file = findClipFile(String(list_utilities::kRangeClipFile));
+    ASSERT_NE(file, nullptr);
+    const auto kept = [&] {
+        return file->exportPool() != nullptr ? file->exportPool()->keptCount(list_utilities::kRangeRowExport) : 0;
+    };
     Sprite holder;
     Sprite item;
     GameButton strip;
-    std::vector<std::unique_ptr<MovieClip>> clips;
-    for (int i = 0; i < 3; ++i) {
-        clips.push_back(createExportedClip(String(list_utilities::kRangeClipFile), list_utilities::kRangeRowExport));
-        ASSERT_NE(clips.back(), nullptr);
-        holder.addChild(clips.back().get());
+    Table64ListController::Clips clips;
+    std::vector<MovieClip*> made;
+    for (std::unique_ptr<MovieClip>& clip : clips) {
+        clip = createExportedClip(String(list_utilities::kRangeClipFile), list_utilities::kRangeRowExport);
+        ASSERT_NE(clip, nullptr);
+        holder.addChild(clip.get());
+        made.push_back(clip.get());
     }
     auto list = std::make_unique<ListLayout>(std::make_unique<ScrollView>(300.0f, 80.0f), ListLayout::kHorizontal);
     list->addItem(&item);
     list->addAllToContent();
     ASSERT_EQ(item.getParent(), &list->view().content());
-    auto extra = std::make_unique<Sprite>();
-    holder.addChild(extra.get());
+    auto first = std::make_unique<Sprite>();
+    auto second = std::make_unique<Sprite>();
+    holder.addChild(first.get());
+    holder.addChild(second.get());
+    const int keptBefore = kept();
     {
-        Table64ListController controller(std::move(list), &strip, std::move(clips), std::move(extra));
-        EXPECT_EQ(holder.getNumChildren(), 4);
+        Table64ListController controller(std::move(list), &strip, std::move(clips), std::move(first),
+                                         std::move(second));
+        EXPECT_EQ(holder.getNumChildren(), 5);
     }
     EXPECT_EQ(holder.getNumChildren(), 0);
     EXPECT_EQ(item.getParent(), nullptr);
     EXPECT_EQ(strip.getListener(), nullptr);
+    EXPECT_EQ(kept(), keptBefore + 3);
+    // The next request for the export takes a kept clip back.
+    bool created = true;
+    std::unique_ptr<MovieClip> again =
+        acquireClipExport(String(list_utilities::kRangeClipFile), list_utilities::kRangeRowExport, created);
+    EXPECT_FALSE(created);
+    EXPECT_NE(std::find(made.begin(), made.end(), again.get()), made.end());
+}
+
+// The strip button usually sits in an object the controller owns: the controller lets go of it before
+// that object is deleted (the sanitizer build shows a read after the delete).
+TEST_F(Table64ListControllerTest, AStripButtonInsideAnOwnedObjectIsReleasedBeforeItGoes) {
+    for (const bool inFirst : {true, false}) {
+        SCOPED_TRACE(inFirst ? "in the first object" : "in the second object");
+        auto button = std::make_unique<GameButton>();
+        GameButton* strip = button.get();
+        std::unique_ptr<DisplayObject> first = inFirst ? std::move(button) : nullptr;
+        std::unique_ptr<DisplayObject> second = inFirst ? nullptr : std::move(button);
+        auto controller = std::make_unique<Table64ListController>(nullptr, strip, Table64ListController::Clips{},
+                                                                  std::move(first), std::move(second));
+        EXPECT_EQ(strip->getListener(), controller.get());
+        controller.reset();
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "LogCapture.h"
@@ -203,6 +204,29 @@ TEST_F(ListLayoutTest, GridsOfSeveralCountsAndWidthsEndOneCellBelowTheirLastRow)
         EXPECT_FLOAT_EQ(cells.back()->getY(), c.lastY) << c.count;
         EXPECT_NEAR(list->firstHeader()->getBounds().top, c.end, 0.01f) << c.count;
     }
+}
+
+// A list that goes hands its two headers back to their clip file, out of the list's clip: the next list's
+// headers are those clips again, titled anew.
+TEST_F(ListLayoutTest, TheHeadersGoBackToTheirFileWhenTheListGoes) {
+    auto clip = screenClip();
+    auto list = ListLayout::create(*clip, ListLayout::kVertical, 1, 1, String("on"), String("a"), String("b"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(list->firstHeader(), nullptr);
+    ASSERT_NE(list->secondHeader(), nullptr);
+    list->addAllToContent();
+    const std::set<const MovieClip*> before = {list->firstHeader(), list->secondHeader()};
+    list.reset();
+    for (const MovieClip* header : before) {
+        EXPECT_EQ(header->getParent(), nullptr);
+    }
+    auto other = screenClip();
+    auto next = ListLayout::create(*other, ListLayout::kVertical, 1, 1, String("on"), String("c"), String("d"));
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ((std::set<const MovieClip*>{next->firstHeader(), next->secondHeader()}), before);
+    const TextField* title = next->firstHeader()->findTextField(list_layout::kHeaderTitle);
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->getText(), String("c"));
 }
 
 // A horizontal list's sections start after its last column, where the list ends.

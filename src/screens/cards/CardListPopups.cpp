@@ -7,6 +7,7 @@
 #include "core/String.h"
 #include "screens/cards/EntryListPage.h"
 #include "screens/cards/EntryStatusPopup.h"
+#include "screens/cards/ItemPoolPopup.h"
 #include "screens/cards/RowPresentationPopup.h"
 #include "screens/cards/RowRequestPopup.h"
 #include "screens/cards/Table43CardList.h"
@@ -31,6 +32,8 @@ void registerCardListPopupKinds() {
     });
     // Of a shared kind (the text notice popup's too): made by name, by its opener from the rows it shows.
     registry.registerOpenedKind<RowPresentationPopup>(RowPresentationPopup::kKind, String("row_presentation"));
+    // The item-pool popup: made from the pool it shows.
+    registerItemPoolPopupKind();
 }
 
 } // namespace ql

@@ -1,38 +1,42 @@
 #include "screens/cards/Table64ListController.h"
 
 #include "screens/cards/RowValuesPopup.h"
+#include "ui/ClipFile.h"
 #include "ui/ListLayout.h"
 #include "ui/MovieClip.h"
 #include "ui/ScrollView.h"
 
 namespace ql {
 
-Table64ListController::Table64ListController(std::unique_ptr<ListLayout> list, GameButton* stripButton,
-                                             std::vector<std::unique_ptr<MovieClip>> clips,
-                                             std::unique_ptr<DisplayObject> extra)
-    : list_(std::move(list)), stripButton_(stripButton), clips_(std::move(clips)), extra_(std::move(extra)) {
+Table64ListController::Table64ListController(std::unique_ptr<ListLayout> list, GameButton* stripButton, Clips clips,
+                                             std::unique_ptr<DisplayObject> first,
+                                             std::unique_ptr<DisplayObject> second)
+    : list_(std::move(list)), stripButton_(stripButton), clips_(std::move(clips)), first_(std::move(first)),
+      second_(std::move(second)) {
     if (stripButton_ != nullptr) {
         stripButton_->setListener(this);
     }
 }
 
 Table64ListController::~Table64ListController() {
-    extra_.reset();
-    for (std::unique_ptr<MovieClip>& clip : clips_) {
-        if (clip != nullptr) {
-            clip->removeFromParent();
-        }
-        clip.reset();
-    }
-    clips_.clear();
-    if (list_ != nullptr) {
-        list_->removeAll();
-        list_.reset();
-    }
+    // The strip button usually lives in one of the objects below: let go of it before any of them goes.
     if (stripButton_ != nullptr && stripButton_->getListener() == this) {
         stripButton_->setListener(nullptr);
     }
     stripButton_ = nullptr;
+    first_.reset();
+    for (std::unique_ptr<MovieClip>& clip : clips_) {
+        if (clip != nullptr) {
+            clip->removeFromParent();
+            releaseClipToFile(std::move(clip));
+        }
+    }
+    second_.reset();
+    if (list_ != nullptr) {
+        list_->removeAll();
+        list_.reset();
+    }
+    popupsOpened_ = 0;
 }
 
 void Table64ListController::onButtonPressed(Button& button) {

@@ -641,18 +641,9 @@ void HomeLayoutScreen::createMembers() {
     }
 }
 
-void HomeLayoutScreen::deferDelete(std::unique_ptr<DisplayObject> object) {
-    if (object == nullptr) {
-        return;
-    }
-    if (Sprite* parent = object->getParent()) {
-        parent->removeChild(object.get());
-    }
-    object->setVisible(false);
-    deferred_.push_back(std::move(object));
-}
+void HomeLayoutScreen::deferDelete(std::unique_ptr<DisplayObject> object) { deferred_.defer(std::move(object)); }
 
-void HomeLayoutScreen::flushDeferredDeletes() { deferred_.clear(); }
+void HomeLayoutScreen::flushDeferredDeletes() { deferred_.flush(); }
 
 void HomeLayoutScreen::liftCornerClip(bool lift) {
     if (corner_ == nullptr) {

@@ -10,6 +10,7 @@
 
 #include "app/HomeScreen.h"
 #include "ui/Button.h"
+#include "ui/DeferredDeletes.h"
 
 // The home screen the client shows between battles: the home layout's clip (from the sample or the loaded
 // layout file, screens/home/HomeLayoutNames.h names its children) with its ten screen-anchored parts, the
@@ -524,7 +525,7 @@ private:
     std::unique_ptr<HomePanelSet> panelSet_;
     std::unique_ptr<SelectedEntryPanel> selectedEntry_;
     std::unique_ptr<HintPointer> hintPointer_;
-    std::vector<std::unique_ptr<DisplayObject>> deferred_;
+    DeferredDeletes deferred_;
     std::unique_ptr<RoomView> roomView_;
     bool roomSettingsSent_ = false; // the leader's settings went out once (12110)
     std::unique_ptr<HomeCharacterArea> characters_;

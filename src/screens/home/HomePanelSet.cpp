@@ -367,15 +367,39 @@ bool HomePanelSet::isOpen() const {
     return open_ && ((lower_ != nullptr && lower_->isVisible()) || (upper_ != nullptr && upper_->isVisible()));
 }
 
+PanelBubble* HomePanelSet::frameHoldingPanels() const {
+    const Sprite* holder = container_.getParent();
+    for (PanelBubble* frame : {upper_.get(), lower_.get()}) {
+        if (frame != nullptr && holder != nullptr && frame->getClip() == holder) {
+            return frame;
+        }
+    }
+    return nullptr;
+}
+
 void HomePanelSet::stackPanels() {
-    float y = 0.0f;
+    PanelBubble* frame = frameHoldingPanels();
+    TextField* anchor = frame != nullptr ? frame->textField() : nullptr;
+    // The anchor's box in the container's space (the container stands unscaled in the frame's clip).
+    float centreX = 0.0f;
+    float top = 0.0f;
+    if (anchor != nullptr) {
+        const QuadRect box = anchor->getBounds();
+        centreX = (box.left + box.right) * 0.5f - container_.getX();
+        top = box.top - container_.getY();
+    }
+    float stacked = 0.0f;
     for (const std::unique_ptr<GameButton>& panel : panels_) {
         if (!panel->isVisible()) {
             continue;
         }
-        const float height = panel->getHeight();
-        panel->setPosition(0.0f, y + height * 0.5f);
-        y += height;
+        const QuadRect box = panel->getBounds();
+        panel->setPosition(panel->getX() + centreX - (box.left + box.right) * 0.5f,
+                           panel->getY() + top + stacked - box.top);
+        stacked += panel->getHeight();
+    }
+    if (anchor != nullptr && frame->background() != nullptr) {
+        frame->background()->setHeight(stacked + kStackMargin);
     }
 }
 

@@ -70,6 +70,8 @@ public:
     // A bubble's bottom stays this far inside the usable screen; its arrow this far above its bottom.
     static constexpr float kBottomMargin = 40.0f;
     static constexpr float kArrowMargin = 80.0f;
+    // After stacking, the open frame's backing is the panels' height plus this.
+    static constexpr float kStackMargin = 24.0f;
     // The show progress moves by this much per second.
     static constexpr float kTransitionRate = 5.0f;
     // The frames: 0 the lower bubble, 1 the upper one.
@@ -136,8 +138,13 @@ public:
     const LongId* target() const { return target_ ? &*target_ : nullptr; }
     const LongId* secondId() const { return second_ ? &*second_ : nullptr; }
 
-    // The visible panels in a column from the container's origin down, each below the one before.
+    // The visible panels in a column under the open frame's text field (the anchor): each centred on the
+    // field's centre x, the first one's top at the field's top and each next one's at the bottom of the one
+    // before; then the frame's backing is stretched to the panels' total height plus kStackMargin. Without
+    // an open frame or its field the column hangs from the container's origin and no backing changes.
     void stackPanels();
+    // The frame the panel container is in (the one an open showed last); null before any open.
+    PanelBubble* frameHoldingPanels() const;
     // When open with a frame visible: its pointer clip stops at frame 0 (flag) or 1.
     void showPointerFlag(bool flag);
     // Per frame: the show progress moves towards 1 while open and towards 0 while closed (both frames

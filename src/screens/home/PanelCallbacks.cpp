@@ -4,11 +4,14 @@
 #include <cmath>
 
 #include "app/HomeEventPopups.h"
+#include "app/HomeShortcuts.h"
+#include "app/PendingLinkRequests.h"
 #include "app/SystemAlerts.h"
 #include "core/LocalizedText.h"
 #include "core/Time.h"
 #include "home/HomeSettings.h"
 #include "net/MessageManager.h"
+#include "screens/cards/ItemPoolPopup.h"
 #include "screens/rewards/RewardItemView.h"
 #include "ui/MovieClip.h"
 #include "ui/PopupManager.h"
@@ -99,16 +102,28 @@ void collectBundlesWithRow(std::vector<std::pair<const RewardEntry*, const Rewar
     }
 }
 
-int refreshOfferPopups(int32_t value) {
+int refreshOfferPopups(int32_t value) { return refreshOfferPopups(value, runningHomeMode()); }
+
+int refreshOfferPopups(int32_t value, const HomeMode* home) {
+    const int refreshed = giveEventIntToBroadcastPopups(value);
     const PopupManager* popups = PopupManager::findInstance();
-    if (popups == nullptr) {
-        return 0;
+    if (value == 0 || popups == nullptr) {
+        return refreshed;
     }
-    return popups->callForPopupTypes([value](Popup& popup) {
-        if (auto* target = queryPopupInterface<IHomeEventPopup>(&popup)) {
-            target->takeEventInt(value);
+    auto* open = popups->findOpenPopup<ItemPoolPopup>(ItemPoolPopup::kKind);
+    if (open == nullptr) {
+        return refreshed;
+    }
+    const GameData* selected = open->getSelectedItem();
+    const GameData* pool = open->getPool();
+    std::vector<const RewardBundle*> offers;
+    if (home != nullptr) {
+        for (const RewardBundle* offer : PendingLinkRequests::collectPoolScreenOffers(pool, selected, *home)) {
+            offers.push_back(offer);
         }
-    });
+    }
+    ItemPoolPopup::rebuild(pool, std::move(offers), selected, true, open);
+    return refreshed;
 }
 
 } // namespace ql

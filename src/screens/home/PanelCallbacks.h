@@ -21,6 +21,7 @@
 namespace ql {
 
 class DisplayObject;
+class HomeMode;
 class GameData;
 class HomeSettings;
 class MovieClip;
@@ -127,8 +128,12 @@ private:
 void collectBundlesWithRow(std::vector<std::pair<const RewardEntry*, const RewardBundle*>>& out,
                            const HomeSettings* context, const GameData* row);
 
-// The offers changed: each open popup of the broadcast kinds (6, 113, 141) takes the value. Answers how
-// many did.
+// The offers changed: each open popup of the broadcast kinds (6, 113, 141) takes the value. Then, for a
+// value other than 0 and an open item-pool popup (kind 100), that popup is built again for its pool and
+// selected item with the home's offers of that item (PendingLinkRequests::collectPoolScreenOffers), in its
+// place on the popup stack (ItemPoolPopup::rebuild, refreshed). Answers how many broadcast popups took the
+// value. The first form works on the running home (none: no offers are collected).
 int refreshOfferPopups(int32_t value);
+int refreshOfferPopups(int32_t value, const HomeMode* home);
 
 } // namespace ql
