@@ -13,8 +13,8 @@
 
 #include "KeyTexts.h"
 #include "ModelPopupsFixture.h"
+#include "PopupTestSupport.h"
 #include "ReadyHome.h"
-#include "StageTaps.h"
 #include "app/ModeManager.h"
 #include "app/SystemAlerts.h"
 #include "core/LocalizedText.h"
@@ -27,8 +27,6 @@
 #include "home/HomeCommands.h"
 #include "home/HomeSettings.h"
 #include "home/PlayerState.h"
-#include "render/BatchRenderer.h"
-#include "render/device/null/NullContext.h"
 #include "screens/rewards/ConfirmAction.h"
 #include "screens/rewards/RewardBundlePopup.h"
 #include "screens/rewards/RewardScreens.h"
@@ -41,7 +39,6 @@
 #include "ui/Stage.h"
 #include "ui/TextBubble.h"
 #include "ui/TextField.h"
-#include "ui/TouchDispatcher.h"
 
 namespace ql {
 namespace {
@@ -116,45 +113,21 @@ struct ProbeAction final : ConfirmAction {
     std::vector<std::string> details;
 };
 
-class ActionConfirmPopupTest : public test::ModelPopupsFixture {
+class ActionConfirmPopupTest : public test::PopupStage<test::ModelPopupsFixture> {
 protected:
     static void SetUpTestSuite() {
         ModelPopupsFixture::SetUpTestSuite();
         installRewardViews();
         registerClipFileKind(); // as the home mode does as it enters
     }
-    void SetUp() override {
-        ModelPopupsFixture::SetUp();
-        touches.addReceiver(game.getStage());
-    }
-    void TearDown() override {
-        touches.removeReceiver(game.getStage());
-        ModelPopupsFixture::TearDown();
-    }
     // Shows the popup and lets it finish opening; taps then reach what the last frame drew.
     ActionConfirmPopup& show(std::unique_ptr<ActionConfirmPopup> popup) {
         ActionConfirmPopup* shown = popup.get();
         EXPECT_TRUE(popups->showPopup(std::move(popup), true, false, true));
-        for (int i = 0; i < 30; ++i) {
-            frame();
-        }
+        settle();
         return *shown;
     }
-    void frame() {
-        popups->update(0.05f);
-        renderer.beginFrame(1024, 576);
-        game.getStage()->drawFrame(renderer, 1024, 576, 0.05f);
-        renderer.endFrame();
-    }
-    void tap(DisplayObject& object) {
-        test::tapStageCentre(touches, object);
-        frame();
-    }
     static ProbeAction& probeOf(ActionConfirmPopup& popup) { return static_cast<ProbeAction&>(popup.action()); }
-
-    TouchDispatcher touches;
-    std::shared_ptr<ql3dContext> device = createNullContext();
-    BatchRenderer renderer{device};
 };
 
 
@@ -410,9 +383,7 @@ TEST_F(ActionConfirmPopupTest, TheFirstInfoShowsTheSelectedOptionsInfoInTheChoic
         ASSERT_NE(bubble->textField(), nullptr);
         EXPECT_EQ(text(bubble->textField()->getText()), c.shown);
         popups->closeAll();
-        for (int i = 0; i < 30; ++i) {
-            frame();
-        }
+        settle();
     }
 }
 

@@ -13,8 +13,8 @@
 #include "KeyTexts.h"
 #include "AppFixtures.h"
 #include "ModelPopupsFixture.h"
+#include "PopupTestSupport.h"
 #include "ReadyHome.h"
-#include "StageTaps.h"
 #include "app/HomeMode.h"
 #include "app/HomeScreen.h"
 #include "app/ModeManager.h"
@@ -29,8 +29,6 @@
 #include "home/PayloadRecords.h"
 #include "home/HomeLogic.h"
 #include "home/HomeSettings.h"
-#include "render/BatchRenderer.h"
-#include "render/device/null/NullContext.h"
 #include "screens/cards/CardListPopups.h"
 #include "screens/cards/EntryBrowserPopup.h"
 #include "screens/cards/EntryListPage.h"
@@ -45,29 +43,23 @@
 #include "ui/PopupManager.h"
 #include "ui/Stage.h"
 #include "ui/TextField.h"
-#include "ui/TouchDispatcher.h"
 
 namespace ql {
 namespace {
 
-class CardListPopupsTest : public test::ModelPopupsFixture {
+class CardListPopupsTest : public test::PopupStage<test::ModelPopupsFixture> {
 protected:
     static void SetUpTestSuite() {
         ModelPopupsFixture::SetUpTestSuite();
         registerCardListPopupKinds();
     }
-    void SetUp() override {
-        ModelPopupsFixture::SetUp();
-        touches.addReceiver(game.getStage());
-    }
     void TearDown() override {
-        touches.removeReceiver(game.getStage());
         if (saved_ != nullptr || getModeManager() == &modes_) {
             popups->closeAll();
             popups->update(0.016f);
             setModeManager(saved_);
         }
-        ModelPopupsFixture::TearDown();
+        PopupStage::TearDown();
     }
     // A running home; configuration value 6 at 1 when openAll; the context holds the entries made by
     // (type, number, kind).
@@ -112,20 +104,8 @@ protected:
         if (popup == nullptr || !popups->showPopup(std::move(made), true, false, true)) {
             return nullptr;
         }
-        for (int i = 0; i < 30; ++i) {
-            frame();
-        }
+        settle();
         return popup;
-    }
-    void frame() {
-        popups->update(0.05f);
-        renderer.beginFrame(1024, 576);
-        game.getStage()->drawFrame(renderer, 1024, 576, 0.05f);
-        renderer.endFrame();
-    }
-    void tap(DisplayObject& object) {
-        test::tapStageCentre(touches, object);
-        frame();
     }
     static std::vector<const GameData*> pendingPicks(const HomeMode& home) {
         std::vector<const GameData*> rows;
@@ -148,9 +128,6 @@ protected:
         return texts;
     }
 
-    TouchDispatcher touches;
-    std::shared_ptr<ql3dContext> device = createNullContext();
-    BatchRenderer renderer{device};
     ClientSession session_{ConnectionSettings{}, ClientVersion{}};
     ModeManager modes_;
     ModeManager* saved_ = nullptr;
@@ -227,9 +204,7 @@ TEST_F(CardListPopupsTest, TheTable43ListFillsTheUsableHeightAndItsCloseButtonCl
     Button* close = list->labelledCloseButton();
     ASSERT_NE(close, nullptr);
     tap(*close);
-    for (int i = 0; i < 30; ++i) {
-        frame();
-    }
+    settle();
     EXPECT_EQ(popups->findPopupByType(Table43CardList::kKind), nullptr);
 }
 
@@ -343,9 +318,7 @@ TEST_F(CardListPopupsTest, TheEntryStatusPopupNamesTheEntrysRoleAndEitherButtonC
         ASSERT_TRUE(openRegisteredPlayerPopup(entry_browser::kStatusPopupKind, entry));
         auto* popup = dynamic_cast<EntryStatusPopup*>(popups->findPopupByType(EntryStatusPopup::kKind));
         ASSERT_NE(popup, nullptr);
-        for (int i = 0; i < 30; ++i) {
-            frame();
-        }
+        settle();
         MovieClip* clip = popup->getClip();
         EXPECT_EQ(test::text(clip->findTextField(entry_status::kHeading)->getText()), "Status");
         EXPECT_EQ(test::text(clip->findTextField(entry_status::kStatusText)->getText()), c.status);
@@ -360,9 +333,7 @@ TEST_F(CardListPopupsTest, TheEntryStatusPopupNamesTheEntrysRoleAndEitherButtonC
         ASSERT_NE(ok, nullptr);
         ASSERT_NE(close, nullptr);
         tap(*(c.okButton ? ok : close));
-        for (int i = 0; i < 30; ++i) {
-            frame();
-        }
+        settle();
         EXPECT_EQ(popups->findPopupByType(EntryStatusPopup::kKind), nullptr);
         popups->closeAll();
         popups->update(0.016f);
@@ -452,13 +423,9 @@ TEST_F(RowRequestPopupTest, ATappedCardAsksAndItsSendButtonRequestsTheRow) {
         ASSERT_NE(cancel, nullptr);
         ASSERT_NE(dynamic_cast<GameButton*>(send), nullptr);
         EXPECT_EQ(test::text(static_cast<GameButton*>(send)->clip()->findTextField("label")->getText()), "Send");
-        for (int i = 0; i < 30; ++i) {
-            frame();
-        }
+        settle();
         tap(*(c.send ? send : cancel));
-        for (int i = 0; i < 30; ++i) {
-            frame();
-        }
+        settle();
         EXPECT_EQ(popups->getTopPopup(), list) << "the question closed";
         const std::vector<std::string> expected =
             c.send ? std::vector<std::string>{"12998 row " + std::to_string(row.getGlobalId())} : std::vector<std::string>{};
