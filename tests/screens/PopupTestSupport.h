@@ -1,7 +1,8 @@
 #pragma once
 
-// The pieces the screens' popup tests share: frames and taps on a fixture's stage, a text table filled
-// from pairs, the current home entered through its own mode manager and the page services' sent messages.
+// The pieces the screens' popup tests share: frames and taps on a fixture's stage, a popup counting its
+// refreshes, a text table filled from pairs, the current home entered through its own mode manager and the
+// page services' sent messages.
 
 #include <gtest/gtest.h>
 
@@ -25,11 +26,22 @@
 #include "render/device/null/NullContext.h"
 #include "screens/cards/PageServices.h"
 #include "ui/DisplayObject.h"
+#include "ui/Popup.h"
 #include "ui/PopupManager.h"
 #include "ui/Stage.h"
 #include "ui/TouchDispatcher.h"
 
 namespace ql::test {
+
+// A popup (of the character popup's kind) that counts its refreshes in a count that outlives it.
+class RefreshCountingPopup final : public Popup {
+public:
+    explicit RefreshCountingPopup(int* refreshes) : Popup(PopupManager::kCharacterPopupKind), refreshes_(refreshes) {}
+    void refresh() override { ++*refreshes_; }
+
+private:
+    int* refreshes_;
+};
 
 // A text table in memory holding the (key, text) pairs, installed while it lives.
 inline std::unique_ptr<MemoryTexts> memoryTexts(std::initializer_list<std::pair<std::string, const char*>> entries) {
