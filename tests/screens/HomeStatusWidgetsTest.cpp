@@ -102,14 +102,10 @@ public:
     int refreshes = 0;
 };
 
-class HomeStatusWidgetsTest : public ::testing::Test, protected test::EnteredHomeScreen {
+class HomeStatusWidgetsTest : public test::EnteredHomeScreenTest {
 protected:
-    static void SetUpTestSuite() { registerAllDataClasses(); }
-    static void TearDownTestSuite() { DataTables::unloadAll(); }
-
     void SetUp() override {
-        ASSERT_TRUE(test::useSampleContent());
-        startHomeScreens();
+        startSampleHomeScreens();
         touches.addReceiver(&stage);
         test::clearBannerSubjects(GroupState::getInstance());
         enterHomeScreen(kStatusPlayer);

@@ -97,11 +97,8 @@ std::pair<float, float> insideLeftOf(DisplayObject* object, const char* what) {
 
 const LongId kBannerPlayer(1, 100000);
 
-class GroupBannerImageTest : public ::testing::Test, protected EnteredHomeScreen {
+class GroupBannerImageTest : public EnteredHomeScreenTest {
 protected:
-    static void SetUpTestSuite() { registerAllDataClasses(); }
-    static void TearDownTestSuite() { DataTables::unloadAll(); }
-
     void SetUp() override {
         if (!images.start()) {
             GTEST_SKIP() << "no OpenGL ES driver (EGL) on this machine: GL tests skipped";

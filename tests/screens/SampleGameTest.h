@@ -85,6 +85,20 @@ protected:
     HomeSettings* settings = nullptr;
 };
 
+// A test of the entered home's layout screen over the sample content, the data classes registered for the
+// suite and the tables unloaded after it. SetUp calls startSampleHomeScreens first (then enterHomeScreen
+// where the home is wanted), TearDown stopHomeScreens last.
+class EnteredHomeScreenTest : public ::testing::Test, protected EnteredHomeScreen {
+protected:
+    static void SetUpTestSuite() { registerAllDataClasses(); }
+    static void TearDownTestSuite() { DataTables::unloadAll(); }
+
+    void startSampleHomeScreens() {
+        ASSERT_TRUE(useSampleContent());
+        startHomeScreens();
+    }
+};
+
 // A started game over the sample content with one clip file loaded and a small text table: the set-up the
 // screens' views share. A test's SetUp calls startSampleGame; a fatal failure there skips the test body.
 class SampleGameTest : public ::testing::Test {
