@@ -69,11 +69,11 @@ protected:
         touches.removeReceiver(this->game.getStage());
         Fixture::TearDown();
     }
-    // One frame: the popup manager's update, then the stage drawn.
-    void frame() {
-        this->popups->update(0.05f);
+    // One frame of `dt` seconds: the popup manager's update, then the stage drawn.
+    void frame(float dt = 0.05f) {
+        this->popups->update(dt);
         renderer.beginFrame(1024, 576);
-        this->game.getStage()->drawFrame(renderer, 1024, 576, 0.05f);
+        this->game.getStage()->drawFrame(renderer, 1024, 576, dt);
         renderer.endFrame();
     }
     void frames(int count) {
