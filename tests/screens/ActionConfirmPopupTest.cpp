@@ -509,17 +509,14 @@ TEST_F(ActionConfirmPopupTest, ABubblesOptionsOpenTheRowViewsOfTheOptionsEntry) 
 
 // ---- the capacity step's confirm in a running home, by taps ----
 
-class CapacityConfirmTest : public ActionConfirmPopupTest {
+class CapacityConfirmTest : public ActionConfirmPopupTest, protected test::OwnHomeModes {
 protected:
     static constexpr int32_t kPrice = 30;
     // Runs a home whose player holds `balance` premium currency, the step priced kPrice.
     // Configuration value 6 at 1 (`notice`): the home shows its notice in place of the shop; home model
     // value 5 at 1 (`shopClosed`): the shop is closed.
     HomeMode* runHome(int32_t balance, bool notice = false, bool shopClosed = false) {
-        saved_ = getModeManager();
-        setModeManager(&modes_);
-        ReadyHome::deliverHomeData(
-            session_,
+        return runOwnHome(
             [notice, shopClosed](HomeSettings& settings, HomeModel& model) {
                 // The logic checks the settings' price, the popup shows the model's.
                 settings.addConfigValue(ConfirmAction::kCapacityPriceValue, kPrice);
@@ -532,14 +529,9 @@ protected:
                 }
             },
             nullptr, 2, [balance](PlayerState& player) { player.setPremiumBalance(balance); });
-        return ReadyHome::runHome(session_, modes_);
     }
     void TearDown() override {
-        if (saved_ != nullptr || getModeManager() == &modes_) {
-            popups->closeAll();
-            popups->update(0.016f);
-            setModeManager(saved_);
-        }
+        leaveOwnHome();
         ActionConfirmPopupTest::TearDown();
     }
     ActionConfirmPopup& showCapacityConfirm() {
@@ -552,10 +544,6 @@ protected:
         }
         return n;
     }
-
-    ClientSession session_{ConnectionSettings{}, ClientVersion{}};
-    ModeManager modes_;
-    ModeManager* saved_ = nullptr;
 };
 
 TEST_F(CapacityConfirmTest, ConfirmingInTheBubbleQueuesTheStepsCommand) {
@@ -669,9 +657,7 @@ TEST_F(ActionConfirmPopupTest, WithoutAHomeTheConfirmIsRefusedAndThePopupStays) 
 // A bundle's confirm opens the offer by its index in the home's offer list; a refused one shows the
 // refusal's text and leaves the popup open, queueing nothing.
 TEST_F(CapacityConfirmTest, ABundlesConfirmOpensTheOfferByItsIndexOrShowsItsRefusal) {
-    saved_ = getModeManager();
-    setModeManager(&modes_);
-    ReadyHome::deliverHomeData(session_, [](HomeSettings& settings, HomeModel&) {
+    HomeMode* home = runOwnHome([](HomeSettings& settings, HomeModel&) {
         for (int32_t id : {5, 6}) {
             auto offer = std::make_unique<RewardBundle>();
             offer->id = id;
@@ -680,7 +666,6 @@ TEST_F(CapacityConfirmTest, ABundlesConfirmOpensTheOfferByItsIndexOrShowsItsRefu
             settings.bundles.push_back(std::move(offer));
         }
     });
-    HomeMode* home = ReadyHome::runHome(session_, modes_);
     ASSERT_NE(home, nullptr);
     const std::vector<std::unique_ptr<RewardBundle>>& offers = home->context()->getLinkedContext()->bundles;
     ASSERT_EQ(offers.size(), 2u);
@@ -722,16 +707,13 @@ TEST_F(CapacityConfirmTest, ABundlesOptionBubbleOpensTheCharactersViewAndTheConf
     ASSERT_NE(knight, nullptr);
     const GameData* skin = knight->getDefaultAppearance();
     ASSERT_NE(skin, nullptr);
-    saved_ = getModeManager();
-    setModeManager(&modes_);
-    ReadyHome::deliverHomeData(session_, [&](HomeSettings& settings, HomeModel&) {
+    HomeMode* home = runOwnHome([&](HomeSettings& settings, HomeModel&) {
         auto offer = std::make_unique<RewardBundle>();
         offer->id = 5;
         offer->rewards.add(new RewardEntry(3, 1, const_cast<CharacterData*>(knight), 0));
         offer->rewards.add(new RewardEntry(4, 1, nullptr, skin->getRowIndex()));
         settings.bundles.push_back(std::move(offer));
     });
-    HomeMode* home = ReadyHome::runHome(session_, modes_);
     ASSERT_NE(home, nullptr);
     using Opened = std::tuple<int, const GameData*, const GameData*>;
     std::vector<Opened> opened;

@@ -47,18 +47,14 @@
 namespace ql {
 namespace {
 
-class CardListPopupsTest : public test::PopupStage<test::ModelPopupsFixture> {
+class CardListPopupsTest : public test::PopupStage<test::ModelPopupsFixture>, protected test::OwnHomeModes {
 protected:
     static void SetUpTestSuite() {
         ModelPopupsFixture::SetUpTestSuite();
         registerCardListPopupKinds();
     }
     void TearDown() override {
-        if (saved_ != nullptr || getModeManager() == &modes_) {
-            popups->closeAll();
-            popups->update(0.016f);
-            setModeManager(saved_);
-        }
+        leaveOwnHome();
         PopupStage::TearDown();
     }
     // A running home; configuration value 6 at 1 when openAll; the context holds the entries made by
@@ -67,10 +63,7 @@ protected:
         int32_t type, number, kind;
     };
     HomeMode* runHome(bool openAll, std::vector<EntryShape> entries = {}) {
-        saved_ = getModeManager();
-        setModeManager(&modes_);
-        test::ReadyHome::deliverHomeData(
-            session_,
+        return runOwnHome(
             [openAll](HomeSettings& settings, HomeModel&) {
                 if (openAll) {
                     settings.addConfigValue(table43_list::kOpenAllConfigValue, 1);
@@ -84,7 +77,6 @@ protected:
                     context.entries.push_back(std::move(entry));
                 }
             });
-        return test::ReadyHome::runHome(session_, modes_);
     }
     static std::vector<int32_t> pendingSeen(const HomeMode& home) {
         std::vector<int32_t> numbers;
@@ -127,10 +119,6 @@ protected:
         }
         return texts;
     }
-
-    ClientSession session_{ConnectionSettings{}, ClientVersion{}};
-    ModeManager modes_;
-    ModeManager* saved_ = nullptr;
 };
 
 const Table43Card* cardOf(const Table43CardList& list, const char* rowName) {
@@ -183,10 +171,7 @@ TEST_F(CardListPopupsTest, ATappedTable43CardPicksItsRowOrFloatsWhyNot) {
             EXPECT_EQ(floatingTexts(), std::vector<std::string>{c.floated});
         }
         EXPECT_NE(popups->findPopupByType(Table43CardList::kKind), nullptr) << "a pick leaves the list up";
-        popups->closeAll();
-        popups->update(0.016f);
-        setModeManager(saved_);
-        saved_ = nullptr;
+        leaveOwnHome();
     }
 }
 
@@ -246,10 +231,7 @@ TEST_F(CardListPopupsTest, TheEntryListsTabsMarkTheCurrentOneCountTheUnseenAndSw
         EXPECT_EQ(marker(0), 0);
         EXPECT_EQ(marker(1), 1);
         EXPECT_EQ(badge(1), c.badge1) << "the entries of the shown tab are not marked yet";
-        popups->closeAll();
-        popups->update(0.016f);
-        setModeManager(saved_);
-        saved_ = nullptr;
+        leaveOwnHome();
     }
 }
 
@@ -305,14 +287,11 @@ TEST_F(CardListPopupsTest, TheEntryStatusPopupNamesTheEntrysRoleAndEitherButtonC
                  {9, false, false, ""},       {0, false, true, ""}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "role " << c.role << (c.altModel ? ", value 10040 at 1" : ""));
-        saved_ = getModeManager();
-        setModeManager(&modes_);
-        test::ReadyHome::deliverHomeData(session_, [&c](HomeSettings&, HomeModel& model) {
+        ASSERT_NE(runOwnHome([&c](HomeSettings&, HomeModel& model) {
             if (c.altModel) {
                 model.configValues.push_back({entry_status::kAltRoleModelValue, 1});
             }
-        });
-        ASSERT_NE(test::ReadyHome::runHome(session_, modes_), nullptr);
+        }), nullptr);
         ProfileSummary entry;
         entry.value = c.role;
         ASSERT_TRUE(openRegisteredPlayerPopup(entry_browser::kStatusPopupKind, entry));
@@ -335,10 +314,7 @@ TEST_F(CardListPopupsTest, TheEntryStatusPopupNamesTheEntrysRoleAndEitherButtonC
         tap(*(c.okButton ? ok : close));
         settle();
         EXPECT_EQ(popups->findPopupByType(EntryStatusPopup::kKind), nullptr);
-        popups->closeAll();
-        popups->update(0.016f);
-        setModeManager(saved_);
-        saved_ = nullptr;
+        leaveOwnHome();
     }
 }
 

@@ -65,7 +65,7 @@ struct BuyScreen final : IButtonListener {
     }
 };
 
-class CharacterPurchaseTest : public test::PopupStage<test::ModelPopupsFixture> {
+class CharacterPurchaseTest : public test::PopupStage<test::ModelPopupsFixture>, protected test::OwnHomeModes {
 protected:
     static constexpr int32_t kPrice = 100; // the premium price and the track price of the knight
     static void SetUpTestSuite() {
@@ -85,21 +85,14 @@ protected:
         button.setPosition(400.0f, 300.0f);
     }
     void TearDown() override {
-        if (getModeManager() == &modes_) {
-            popups->closeAll();
-            popups->update(0.016f);
-            setModeManager(saved_);
-        }
+        leaveOwnHome();
         unlock.reset();
         PopupStage::TearDown();
     }
     // A home on track 1 whose player holds `balance` premium currency and `tokens` of the track currency.
     HomeMode* runHome(int32_t balance, int32_t tokens, bool ownsKnight = false) {
-        saved_ = getModeManager();
-        setModeManager(&modes_);
         const GameData* knightBase = findBaseTable23Row(knight);
-        ReadyHome::deliverHomeData(
-            session_,
+        return runOwnHome(
             [](HomeSettings& settings, HomeModel& model) {
                 auto track = std::make_unique<ProgressItem>();
                 track->number = 1;
@@ -117,7 +110,6 @@ protected:
                     player.addToList(0, knightBase, 1, 3);
                 }
             });
-        return ReadyHome::runHome(session_, modes_);
     }
     static std::vector<std::pair<const GameData*, const GameData*>> pendingPurchases(const HomeMode& home) {
         std::vector<std::pair<const GameData*, const GameData*>> rows;
@@ -149,9 +141,6 @@ protected:
     const GameData* knight = nullptr;
     std::optional<test::IntCellOverride> unlock;
     GameButton button;
-    ClientSession session_{ConnectionSettings{}, ClientVersion{}};
-    ModeManager modes_;
-    ModeManager* saved_ = nullptr;
 };
 
 TEST_F(CharacterPurchaseTest, EachResourceKindNamesItsRow) {

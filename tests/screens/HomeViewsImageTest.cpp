@@ -18,6 +18,7 @@
 #include "GroupBannerMessages.h"
 #include "GroupMembership.h"
 #include "ModelPopupsFixture.h"
+#include "PopupTestSupport.h"
 #include "ReadyHome.h"
 #include "SampleGameTest.h"
 #include "StageImageChecks.h"
@@ -280,7 +281,7 @@ TEST_F(CardGridImageTest, TheGridShowsTheOwnedCardsAndTheSectionBelowThem) {
 
 namespace tp = track_popup;
 
-class TrackPopupImageTest : public ModelPopupsFixture {
+class TrackPopupImageTest : public ModelPopupsFixture, protected OwnHomeModes {
 protected:
     void SetUp() override {
         if (!images.start()) {
@@ -299,26 +300,16 @@ protected:
         if (images.device() == nullptr) {
             return;
         }
-        if (saved_ != nullptr || getModeManager() == &modes_) {
-            popups->closeAll();
-            popups->update(0.016f);
-            setModeManager(saved_);
-        }
+        leaveOwnHome();
         setHintStep(kNoHintStep);
         ModelPopupsFixture::TearDown();
         images.stop();
     }
     HomeMode* runHome() {
-        saved_ = getModeManager();
-        setModeManager(&modes_);
-        ReadyHome::deliverHomeData(session_, nullptr, nullptr, 2, nullptr);
-        return ReadyHome::runHome(session_, modes_);
+        return runOwnHome();
     }
 
     StageImageDevice images;
-    ClientSession session_{ConnectionSettings{}, ClientVersion{}};
-    ModeManager modes_;
-    ModeManager* saved_ = nullptr;
 };
 
 // The popup opened on its track tab with the two sample characters still to unlock: its face, the two

@@ -2,7 +2,7 @@
 
 // The pieces the screens' popup tests share: frames and taps on a fixture's stage, a popup counting its
 // refreshes, a text table filled from pairs, the current home entered through its own mode manager and the
-// page services' sent messages.
+// page services' sent messages, and a home run on the test's own mode manager.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +15,7 @@
 
 #include "CurrentHome.h"
 #include "MemoryTexts.h"
+#include "ReadyHome.h"
 #include "StageTaps.h"
 #include "app/ClientSession.h"
 #include "app/GameInstance.h"
@@ -113,6 +114,35 @@ protected:
     ClientSession session{ConnectionSettings{}, ClientVersion{}};
     std::unique_ptr<ModeManager> modes;
     HomeMode* running = nullptr;
+};
+
+// A home run on the test's own session and mode manager over home data the fills shape (ReadyHome's
+// deliverHomeData and runHome); the manager before it stays in saved_. A fixture mixes it in and calls
+// leaveOwnHome in its TearDown before its base's.
+class OwnHomeModes {
+protected:
+    HomeMode* runOwnHome(const ReadyHome::Fill& fill = nullptr, const ReadyHome::ContextFill& contextFill = nullptr,
+                         int32_t stage = 2, const ReadyHome::PlayerFill& playerFill = nullptr) {
+        saved_ = getModeManager();
+        setModeManager(&modes_);
+        ReadyHome::deliverHomeData(session_, fill, contextFill, stage, playerFill);
+        return ReadyHome::runHome(session_, modes_);
+    }
+    // The home's popups closed and the manager before it back, where a home was run; another may run then.
+    void leaveOwnHome() {
+        if (saved_ != nullptr || getModeManager() == &modes_) {
+            if (PopupManager* popups = PopupManager::findInstance()) {
+                popups->closeAll();
+                popups->update(0.016f);
+            }
+            setModeManager(saved_);
+        }
+        saved_ = nullptr;
+    }
+
+    ClientSession session_{ConnectionSettings{}, ClientVersion{}};
+    ModeManager modes_;
+    ModeManager* saved_ = nullptr;
 };
 
 // The messages the pages send, caught at the page services: each one's type and its "playerId" field

@@ -46,7 +46,7 @@ using test::ReadyHome;
 constexpr int32_t kHintsOn = 1 << tp::kHintsBit;
 constexpr int32_t kHintDone = 1 << tp::kDoneBit;
 
-class TrackPopupTest : public test::PopupStage<test::ModelPopupsFixture> {
+class TrackPopupTest : public test::PopupStage<test::ModelPopupsFixture>, protected test::OwnHomeModes {
 protected:
     void SetUp() override {
         PopupStage::SetUp();
@@ -61,21 +61,14 @@ protected:
         registerTrackPopupKinds();
     }
     void TearDown() override {
-        if (saved_ != nullptr || getModeManager() == &modes_) {
-            popups->closeAll();
-            popups->update(0.016f);
-            setModeManager(saved_);
-        }
+        leaveOwnHome();
         setHintStep(kNoHintStep);
         PopupStage::TearDown();
     }
     // A running home whose configuration value 28 is `config28` (0: absent).
     HomeMode* runHome(int32_t config28, const ReadyHome::Fill& fill = nullptr,
                       const ReadyHome::PlayerFill& player = nullptr) {
-        saved_ = getModeManager();
-        setModeManager(&modes_);
-        ReadyHome::deliverHomeData(
-            session_,
+        return runOwnHome(
             [config28, fill](HomeSettings& settings, HomeModel& model) {
                 if (config28 != 0) {
                     settings.addConfigValue(tp::kDoneConfigId, config28);
@@ -85,7 +78,6 @@ protected:
                 }
             },
             nullptr, 2, player);
-        return ReadyHome::runHome(session_, modes_);
     }
     TrackPopup& open(int tab) {
         EXPECT_TRUE(openTrackPopup(tab));
@@ -110,10 +102,6 @@ protected:
         }
         return value;
     }
-
-    ClientSession session_{ConnectionSettings{}, ClientVersion{}};
-    ModeManager modes_;
-    ModeManager* saved_ = nullptr;
 };
 
 // Whether the button's face stands at the label's frame.
