@@ -127,20 +127,6 @@ protected:
             nullFrames.draw(stage, 0.05f);
         }
     }
-    // The group's member list names the member; the member record (22161) has the banner advertise it.
-    void advertise(const LongId& group, const LongId& id, const char* name) {
-        GroupState& state = GroupState::getInstance();
-        deliverGroupMessage(state, group_requests::kGroupDetailsType, [&](FieldRecord& f) {
-            f.setNumber("ownGroup", 1);
-            FieldRecord& profile = f.record("profile");
-            profile.at("members").present = true;
-            FieldRecord& member = profile.append("members");
-            member.setId("memberId", id);
-            namedRowRefs(member.record("displayRecord"))->name = String(name);
-        });
-        const BannerMemberFields fields{id, false, 0, 0, group};
-        sendMemberRecord(state, &fields);
-    }
 
     StageImageDevice images;
     NullFrames nullFrames;
@@ -155,7 +141,7 @@ TEST_F(GroupBannerImageTest, TheBannerShowsTheAdvertisedMemberOnTheHome) {
     ASSERT_NE(clip, nullptr);
     const LongId group(8, 1);
     enterGroup(GroupState::getInstance(), group);
-    advertise(group, LongId(7, 70), "Ada");
+    advertiseGroupMember(GroupState::getInstance(), group, LongId(7, 70), "Ada");
     frames(30);
     ASSERT_NE(screen->groupBanner()->shownMember(), nullptr);
     ASSERT_TRUE(clip->getCurrentFrame() == clip->getFrameIndexByLabel(kBannerShown) ||

@@ -80,14 +80,13 @@ void setOwnMembers(std::initializer_list<LongId> ids) {
     GroupState::getInstance().handleMessage(message);
 }
 
-class PlayerInfoMenuTest : public HomePressFixture, protected test::RunningHome, protected test::PageSends {
+class PlayerInfoMenuTest : public test::WithScreensKinds<HomePressFixture>, protected test::RunningHome, protected test::PageSends {
 protected:
     void SetUp() override {
-        HomePressFixture::SetUp();
+        WithScreensKinds::SetUp();
         if (HasFatalFailure()) {
             return;
         }
-        registerScreensLibraryKinds();
         registerRoomPopupKind(); // as the home layout screen does when it is installed
         texts = test::memoryTexts(
             {{PlayerInfoMenu::kUnreachableKey, "cannot reach"}, {member_menu::kNotOfferedKey, "not offered"}});

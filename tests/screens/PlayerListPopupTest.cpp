@@ -48,14 +48,13 @@ std::vector<std::unique_ptr<FriendEntry>> players(std::initializer_list<const ch
     return out;
 }
 
-class PlayerListPopupTest : public HomePressFixture, protected test::RunningHome {
+class PlayerListPopupTest : public test::WithScreensKinds<HomePressFixture>, protected test::RunningHome {
 protected:
     void SetUp() override {
-        HomePressFixture::SetUp();
+        WithScreensKinds::SetUp();
         if (HasFatalFailure()) {
             return;
         }
-        registerScreensLibraryKinds();
         AccountRequests::instance().reset();
         // After the game's start, which installs its own.
         texts = test::memoryTexts({{"TID_PLAYER_LIST_TITLE", "Players"}, {"TID_PLAYER_LIST_EMPTY", "Nobody yet"}});

@@ -25,6 +25,7 @@
 #include "net/CatalogueMessage.h"
 #include "render/BatchRenderer.h"
 #include "render/device/null/NullContext.h"
+#include "screens/ScreenPopups.h"
 #include "screens/cards/PageServices.h"
 #include "ui/DisplayObject.h"
 #include "ui/Popup.h"
@@ -52,6 +53,19 @@ inline std::unique_ptr<MemoryTexts> memoryTexts(std::initializer_list<std::pair<
     }
     return texts;
 }
+
+// The fixture with the screens library's popup kinds registered once its SetUp has gone well.
+template <class Fixture>
+class WithScreensKinds : public Fixture {
+protected:
+    void SetUp() override {
+        Fixture::SetUp();
+        if (this->HasFatalFailure()) {
+            return;
+        }
+        registerScreensLibraryKinds();
+    }
+};
 
 // Frames of a fixture's game stage drawn on a null device, and taps that reach what the last frame drew
 // through a touch dispatcher on that stage. `Fixture` holds `game` and `popups` (the popup manager found

@@ -57,14 +57,13 @@ public:
     int mode = -1;
 };
 
-class RowDetailsPopupTest : public test::PopupStage<HomePressFixture>, protected test::PageSends {
+class RowDetailsPopupTest : public test::PopupStage<test::WithScreensKinds<HomePressFixture>>, protected test::PageSends {
 protected:
     void SetUp() override {
         PopupStage::SetUp();
         if (HasFatalFailure()) {
             return;
         }
-        registerScreensLibraryKinds();
         texts = std::make_unique<test::MemoryTexts>();
         texts->texts.emplace(first->getTextKey().c_str(), String("First row"));
         catchPageSends();

@@ -35,14 +35,13 @@ std::string textOf(MovieClip* clip, const char* name) {
     return field != nullptr ? std::string(field->getText().c_str()) : std::string("<none>");
 }
 
-class SmallPopupsTest : public HomePressFixture, protected test::PageSends {
+class SmallPopupsTest : public test::WithScreensKinds<HomePressFixture>, protected test::PageSends {
 protected:
     void SetUp() override {
-        HomePressFixture::SetUp();
+        WithScreensKinds::SetUp();
         if (HasFatalFailure()) {
             return;
         }
-        registerScreensLibraryKinds();
         // After the game's start, which installs its own.
         texts = test::memoryTexts({{"TID_NOTICE_POPUP_TITLE", "Notice"},
                                    {"TID_NOTICE_POPUP_OK", "OK"},

@@ -42,14 +42,13 @@ public:
     const GameData* row;
 };
 
-class Table1ListPanelTest : public test::PopupStage<HomePressFixture> {
+class Table1ListPanelTest : public test::PopupStage<test::WithScreensKinds<HomePressFixture>> {
 protected:
     void SetUp() override {
         PopupStage::SetUp();
         if (HasFatalFailure()) {
             return;
         }
-        registerScreensLibraryKinds();
         Table1ListPanel::setRowDetailMaker([this](const GameData& row) {
             opened.push_back(&row);
             return std::unique_ptr<Popup>(std::make_unique<RowDetail>(row));

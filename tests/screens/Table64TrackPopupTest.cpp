@@ -54,14 +54,13 @@ std::vector<bool> connectorsShown(const Table64Card& card) {
     return out;
 }
 
-class Table64TrackPopupTest : public test::PopupStage<HomePressFixture> {
+class Table64TrackPopupTest : public test::PopupStage<test::WithScreensKinds<HomePressFixture>> {
 protected:
     void SetUp() override {
         PopupStage::SetUp();
         if (HasFatalFailure()) {
             return;
         }
-        registerScreensLibraryKinds();
         // After the game's start, which installs its own.
         texts = test::memoryTexts({{"TID_LEVEL_TRACK_TITLE", "Track"},
                                    {"TID_LEVEL_TRACK_SUBTITLE", "Road"},
