@@ -11,6 +11,7 @@
 #include "CurrentHome.h"
 #include "HomePressFixture.h"
 #include "MemoryTexts.h"
+#include "PopupTestSupport.h"
 #include "app/ClientSession.h"
 #include "app/ModeManager.h"
 #include "screens/home/HomePanelSet.h"
@@ -29,34 +30,28 @@ namespace acs = account_screen;
 
 std::string textOf(TextField* field) { return field != nullptr ? std::string(field->getText().c_str()) : "<none>"; }
 
-class AccountScreenTest : public HomePressFixture {
+class AccountScreenTest : public HomePressFixture, protected test::RunningHome {
 protected:
     void SetUp() override {
         HomePressFixture::SetUp();
         if (HasFatalFailure()) {
             return;
         }
-        texts = std::make_unique<test::MemoryTexts>();
-        for (const auto& [key, text] : {std::pair{acs::kTitleKey, "Account"}, std::pair{acs::kNameLabelKey, "Name"},
-                                        std::pair{acs::kTagKey, "Tag <TAG>"}, std::pair{acs::kOptionKey, "Options"},
-                                        std::pair{acs::kNamePlaceholderKey, "Your name"}}) {
-            texts->texts.emplace(key, String(text));
-        }
-        test::enterCurrentHome(session, modes, kOwnId);
+        texts = test::memoryTexts({{acs::kTitleKey, "Account"},
+                                   {acs::kNameLabelKey, "Name"},
+                                   {acs::kTagKey, "Tag <TAG>"},
+                                   {acs::kOptionKey, "Options"},
+                                   {acs::kNamePlaceholderKey, "Your name"}});
+        enterRunningHome(kOwnId);
     }
     void TearDown() override {
-        PopupManager::destroyInstance();
-        modes.reset();
-        setModeManager(game.modeManager());
-        ModeManager::setModeFactory(ModeKind::kHome, nullptr);
+        leaveRunningHome(game);
         texts.reset();
         HomePressFixture::TearDown();
     }
 
     const LongId kOwnId{3, 4242};
     std::unique_ptr<test::MemoryTexts> texts;
-    ClientSession session{ConnectionSettings{}, ClientVersion{}};
-    std::unique_ptr<ModeManager> modes;
 };
 
 // On a screen 100.5 units taller than the design the list grows by the whole 100; it scrolls vertically

@@ -12,7 +12,7 @@
 #include "HomePressFixture.h"
 #include "LogCapture.h"
 #include "MemoryTexts.h"
-#include "StageTaps.h"
+#include "PopupTestSupport.h"
 #include "app/ClientSession.h"
 #include "app/HomeScreenActions.h"
 #include "app/ModeManager.h"
@@ -36,30 +36,24 @@ std::string labelOf(Button* button) {
     return field != nullptr ? std::string(field->getText().c_str()) : std::string("<none>");
 }
 
-class AccountSectionsTest : public HomePressFixture {
+class AccountSectionsTest : public test::PopupStage<HomePressFixture>, protected test::RunningHome {
 protected:
     void SetUp() override {
-        HomePressFixture::SetUp();
+        PopupStage::SetUp();
         if (HasFatalFailure()) {
             return;
         }
-        texts = std::make_unique<test::MemoryTexts>();
-        for (const auto& [key, text] : {std::pair{as::kCodeTitleKey, "Creator code"}, std::pair{as::kEnterKey, "Enter"},
-                                        std::pair{as::kChangeKey, "Change"}, std::pair{as::kClearKey, "Remove"},
-                                        std::pair{as::kHostedTitleKey, "News"}}) {
-            texts->texts.emplace(key, String(text));
-        }
-        running = &test::enterCurrentHome(session, modes, LongId(1, 100000));
-        touches.addReceiver(game.getStage());
+        texts = test::memoryTexts({{as::kCodeTitleKey, "Creator code"},
+                                   {as::kEnterKey, "Enter"},
+                                   {as::kChangeKey, "Change"},
+                                   {as::kClearKey, "Remove"},
+                                   {as::kHostedTitleKey, "News"}});
+        enterRunningHome(LongId(1, 100000));
     }
     void TearDown() override {
-        touches.removeReceiver(game.getStage());
-        PopupManager::destroyInstance();
-        modes.reset();
-        setModeManager(game.modeManager());
-        ModeManager::setModeFactory(ModeKind::kHome, nullptr);
+        leaveRunningHome(game);
         texts.reset();
-        HomePressFixture::TearDown();
+        PopupStage::TearDown();
     }
 
     // Hears the section's buttons and hands them to it, as the account screen does.
@@ -77,10 +71,6 @@ protected:
     };
 
     std::unique_ptr<test::MemoryTexts> texts;
-    ClientSession session{ConnectionSettings{}, ClientVersion{}};
-    std::unique_ptr<ModeManager> modes;
-    HomeMode* running = nullptr;
-    TouchDispatcher touches;
 };
 
 TEST_F(AccountSectionsTest, TheTextBoxKeepsTheRoomAroundItsTextAndStartsHidden) {

@@ -13,8 +13,8 @@
 
 #include "KeyTexts.h"
 #include "ModelPopupsFixture.h"
+#include "PopupTestSupport.h"
 #include "ReadyHome.h"
-#include "StageTaps.h"
 #include "app/ModeManager.h"
 #include "app/SystemAlerts.h"
 #include "core/LocalizedText.h"
@@ -27,8 +27,6 @@
 #include "home/HomeCommands.h"
 #include "home/HomeSettings.h"
 #include "home/PlayerState.h"
-#include "render/BatchRenderer.h"
-#include "render/device/null/NullContext.h"
 #include "screens/rewards/ConfirmAction.h"
 #include "screens/rewards/RewardBundlePopup.h"
 #include "screens/rewards/RewardScreens.h"
@@ -41,7 +39,6 @@
 #include "ui/Stage.h"
 #include "ui/TextBubble.h"
 #include "ui/TextField.h"
-#include "ui/TouchDispatcher.h"
 
 namespace ql {
 namespace {
@@ -116,45 +113,21 @@ struct ProbeAction final : ConfirmAction {
     std::vector<std::string> details;
 };
 
-class ActionConfirmPopupTest : public test::ModelPopupsFixture {
+class ActionConfirmPopupTest : public test::PopupStage<test::ModelPopupsFixture> {
 protected:
     static void SetUpTestSuite() {
         ModelPopupsFixture::SetUpTestSuite();
         installRewardViews();
         registerClipFileKind(); // as the home mode does as it enters
     }
-    void SetUp() override {
-        ModelPopupsFixture::SetUp();
-        touches.addReceiver(game.getStage());
-    }
-    void TearDown() override {
-        touches.removeReceiver(game.getStage());
-        ModelPopupsFixture::TearDown();
-    }
     // Shows the popup and lets it finish opening; taps then reach what the last frame drew.
     ActionConfirmPopup& show(std::unique_ptr<ActionConfirmPopup> popup) {
         ActionConfirmPopup* shown = popup.get();
         EXPECT_TRUE(popups->showPopup(std::move(popup), true, false, true));
-        for (int i = 0; i < 30; ++i) {
-            frame();
-        }
+        settle();
         return *shown;
     }
-    void frame() {
-        popups->update(0.05f);
-        renderer.beginFrame(1024, 576);
-        game.getStage()->drawFrame(renderer, 1024, 576, 0.05f);
-        renderer.endFrame();
-    }
-    void tap(DisplayObject& object) {
-        test::tapStageCentre(touches, object);
-        frame();
-    }
     static ProbeAction& probeOf(ActionConfirmPopup& popup) { return static_cast<ProbeAction&>(popup.action()); }
-
-    TouchDispatcher touches;
-    std::shared_ptr<ql3dContext> device = createNullContext();
-    BatchRenderer renderer{device};
 };
 
 
@@ -410,9 +383,7 @@ TEST_F(ActionConfirmPopupTest, TheFirstInfoShowsTheSelectedOptionsInfoInTheChoic
         ASSERT_NE(bubble->textField(), nullptr);
         EXPECT_EQ(text(bubble->textField()->getText()), c.shown);
         popups->closeAll();
-        for (int i = 0; i < 30; ++i) {
-            frame();
-        }
+        settle();
     }
 }
 
@@ -538,17 +509,14 @@ TEST_F(ActionConfirmPopupTest, ABubblesOptionsOpenTheRowViewsOfTheOptionsEntry) 
 
 // ---- the capacity step's confirm in a running home, by taps ----
 
-class CapacityConfirmTest : public ActionConfirmPopupTest {
+class CapacityConfirmTest : public ActionConfirmPopupTest, protected test::OwnHomeModes {
 protected:
     static constexpr int32_t kPrice = 30;
     // Runs a home whose player holds `balance` premium currency, the step priced kPrice.
     // Configuration value 6 at 1 (`notice`): the home shows its notice in place of the shop; home model
     // value 5 at 1 (`shopClosed`): the shop is closed.
     HomeMode* runHome(int32_t balance, bool notice = false, bool shopClosed = false) {
-        saved_ = getModeManager();
-        setModeManager(&modes_);
-        ReadyHome::deliverHomeData(
-            session_,
+        return runOwnHome(
             [notice, shopClosed](HomeSettings& settings, HomeModel& model) {
                 // The logic checks the settings' price, the popup shows the model's.
                 settings.addConfigValue(ConfirmAction::kCapacityPriceValue, kPrice);
@@ -561,14 +529,9 @@ protected:
                 }
             },
             nullptr, 2, [balance](PlayerState& player) { player.setPremiumBalance(balance); });
-        return ReadyHome::runHome(session_, modes_);
     }
     void TearDown() override {
-        if (saved_ != nullptr || getModeManager() == &modes_) {
-            popups->closeAll();
-            popups->update(0.016f);
-            setModeManager(saved_);
-        }
+        leaveOwnHome();
         ActionConfirmPopupTest::TearDown();
     }
     ActionConfirmPopup& showCapacityConfirm() {
@@ -581,10 +544,6 @@ protected:
         }
         return n;
     }
-
-    ClientSession session_{ConnectionSettings{}, ClientVersion{}};
-    ModeManager modes_;
-    ModeManager* saved_ = nullptr;
 };
 
 TEST_F(CapacityConfirmTest, ConfirmingInTheBubbleQueuesTheStepsCommand) {
@@ -698,9 +657,7 @@ TEST_F(ActionConfirmPopupTest, WithoutAHomeTheConfirmIsRefusedAndThePopupStays) 
 // A bundle's confirm opens the offer by its index in the home's offer list; a refused one shows the
 // refusal's text and leaves the popup open, queueing nothing.
 TEST_F(CapacityConfirmTest, ABundlesConfirmOpensTheOfferByItsIndexOrShowsItsRefusal) {
-    saved_ = getModeManager();
-    setModeManager(&modes_);
-    ReadyHome::deliverHomeData(session_, [](HomeSettings& settings, HomeModel&) {
+    HomeMode* home = runOwnHome([](HomeSettings& settings, HomeModel&) {
         for (int32_t id : {5, 6}) {
             auto offer = std::make_unique<RewardBundle>();
             offer->id = id;
@@ -709,7 +666,6 @@ TEST_F(CapacityConfirmTest, ABundlesConfirmOpensTheOfferByItsIndexOrShowsItsRefu
             settings.bundles.push_back(std::move(offer));
         }
     });
-    HomeMode* home = ReadyHome::runHome(session_, modes_);
     ASSERT_NE(home, nullptr);
     const std::vector<std::unique_ptr<RewardBundle>>& offers = home->context()->getLinkedContext()->bundles;
     ASSERT_EQ(offers.size(), 2u);
@@ -751,16 +707,13 @@ TEST_F(CapacityConfirmTest, ABundlesOptionBubbleOpensTheCharactersViewAndTheConf
     ASSERT_NE(knight, nullptr);
     const GameData* skin = knight->getDefaultAppearance();
     ASSERT_NE(skin, nullptr);
-    saved_ = getModeManager();
-    setModeManager(&modes_);
-    ReadyHome::deliverHomeData(session_, [&](HomeSettings& settings, HomeModel&) {
+    HomeMode* home = runOwnHome([&](HomeSettings& settings, HomeModel&) {
         auto offer = std::make_unique<RewardBundle>();
         offer->id = 5;
         offer->rewards.add(new RewardEntry(3, 1, const_cast<CharacterData*>(knight), 0));
         offer->rewards.add(new RewardEntry(4, 1, nullptr, skin->getRowIndex()));
         settings.bundles.push_back(std::move(offer));
     });
-    HomeMode* home = ReadyHome::runHome(session_, modes_);
     ASSERT_NE(home, nullptr);
     using Opened = std::tuple<int, const GameData*, const GameData*>;
     std::vector<Opened> opened;

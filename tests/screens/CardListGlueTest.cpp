@@ -8,6 +8,7 @@
 
 #include "GroupMembership.h"
 #include "LogCapture.h"
+#include "PopupTestSupport.h"
 #include "SampleGameTest.h"
 #include "StageTaps.h"
 #include "app/GroupState.h"
@@ -18,8 +19,6 @@
 #include "data/RewardEntry.h"
 #include "home/HomeSettings.h"
 #include "home/ProfileRecords.h"
-#include "render/BatchRenderer.h"
-#include "render/device/null/NullContext.h"
 #include "screens/cards/CardListGlue.h"
 #include "screens/cards/TierPreviewCard.h"
 #include "home/HomeModel.h"
@@ -33,7 +32,6 @@
 #include "ui/Panel.h"
 #include "ui/Stage.h"
 #include "ui/TextField.h"
-#include "ui/TouchDispatcher.h"
 #include "TestPopupManager.h"
 #include "screens/cards/CardListPanel.h"
 #include "screens/home/TimedSlotsPopup.h"
@@ -75,31 +73,12 @@ public:
     std::vector<Button*> pressed;
 };
 
-class CardListGlueTest : public test::SampleGameTest {
+class CardListGlueTest : public test::SampleGameStageTest {
 protected:
     void SetUp() override {
         startSampleGame(29, "ui/main.qc", {{"card.slot.5", "Five"}});
-        stage = game.getStage();
-        ASSERT_NE(stage, nullptr);
-        stage->setViewport(1024, 576);
-        touches.addReceiver(stage);
+        listenOnStage();
     }
-    void TearDown() override {
-        if (stage != nullptr) {
-            touches.removeReceiver(stage);
-        }
-        test::SampleGameTest::TearDown();
-    }
-    void frame() {
-        renderer.beginFrame(1024, 576);
-        stage->drawFrame(renderer, 1024, 576, 0.05f);
-        renderer.endFrame();
-    }
-
-    Stage* stage = nullptr;
-    TouchDispatcher touches;
-    std::shared_ptr<ql3dContext> device = createNullContext();
-    BatchRenderer renderer{device};
 };
 
 // The flag of the loading object's index: its entry read as a decimal int, set when not 0; nothing
@@ -245,15 +224,6 @@ public:
     std::vector<const GameData*> rows;
 };
 
-class GlueRefreshedPopup final : public Popup {
-public:
-    explicit GlueRefreshedPopup(int* refreshes) : Popup(PopupManager::kCharacterPopupKind), refreshes_(refreshes) {}
-    void refresh() override { ++*refreshes_; }
-
-private:
-    int* refreshes_;
-};
-
 // The collection's refresh makes its cards again from the provider; the notifying one also refreshes an
 // open popup of kind 27. The timed-slots callable hands the logic event on: without a record the popup
 // closes.
@@ -274,7 +244,7 @@ TEST_F(CardListGlueTest, TheCollectionRefreshersAndTheTimedSlotsForwarderReachTh
 
     EXPECT_FALSE(refreshAndNotifyKind27(panel)) << "no kind-27 popup open";
     int refreshes = 0;
-    ASSERT_TRUE(popups->showPopup(std::make_unique<GlueRefreshedPopup>(&refreshes)));
+    ASSERT_TRUE(popups->showPopup(std::make_unique<test::RefreshCountingPopup>(&refreshes)));
     provider.rows.push_back(characters->rowAt(2));
     EXPECT_TRUE(refreshAndNotifyKind27(panel));
     EXPECT_EQ(panel.cards().size(), 3u);

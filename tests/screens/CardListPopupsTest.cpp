@@ -13,8 +13,8 @@
 #include "KeyTexts.h"
 #include "AppFixtures.h"
 #include "ModelPopupsFixture.h"
+#include "PopupTestSupport.h"
 #include "ReadyHome.h"
-#include "StageTaps.h"
 #include "app/HomeMode.h"
 #include "app/HomeScreen.h"
 #include "app/ModeManager.h"
@@ -29,8 +29,6 @@
 #include "home/PayloadRecords.h"
 #include "home/HomeLogic.h"
 #include "home/HomeSettings.h"
-#include "render/BatchRenderer.h"
-#include "render/device/null/NullContext.h"
 #include "screens/cards/CardListPopups.h"
 #include "screens/cards/EntryBrowserPopup.h"
 #include "screens/cards/EntryListPage.h"
@@ -45,29 +43,19 @@
 #include "ui/PopupManager.h"
 #include "ui/Stage.h"
 #include "ui/TextField.h"
-#include "ui/TouchDispatcher.h"
 
 namespace ql {
 namespace {
 
-class CardListPopupsTest : public test::ModelPopupsFixture {
+class CardListPopupsTest : public test::PopupStage<test::ModelPopupsFixture>, protected test::OwnHomeModes {
 protected:
     static void SetUpTestSuite() {
         ModelPopupsFixture::SetUpTestSuite();
         registerCardListPopupKinds();
     }
-    void SetUp() override {
-        ModelPopupsFixture::SetUp();
-        touches.addReceiver(game.getStage());
-    }
     void TearDown() override {
-        touches.removeReceiver(game.getStage());
-        if (saved_ != nullptr || getModeManager() == &modes_) {
-            popups->closeAll();
-            popups->update(0.016f);
-            setModeManager(saved_);
-        }
-        ModelPopupsFixture::TearDown();
+        leaveOwnHome();
+        PopupStage::TearDown();
     }
     // A running home; configuration value 6 at 1 when openAll; the context holds the entries made by
     // (type, number, kind).
@@ -75,10 +63,7 @@ protected:
         int32_t type, number, kind;
     };
     HomeMode* runHome(bool openAll, std::vector<EntryShape> entries = {}) {
-        saved_ = getModeManager();
-        setModeManager(&modes_);
-        test::ReadyHome::deliverHomeData(
-            session_,
+        return runOwnHome(
             [openAll](HomeSettings& settings, HomeModel&) {
                 if (openAll) {
                     settings.addConfigValue(table43_list::kOpenAllConfigValue, 1);
@@ -92,7 +77,6 @@ protected:
                     context.entries.push_back(std::move(entry));
                 }
             });
-        return test::ReadyHome::runHome(session_, modes_);
     }
     static std::vector<int32_t> pendingSeen(const HomeMode& home) {
         std::vector<int32_t> numbers;
@@ -112,20 +96,8 @@ protected:
         if (popup == nullptr || !popups->showPopup(std::move(made), true, false, true)) {
             return nullptr;
         }
-        for (int i = 0; i < 30; ++i) {
-            frame();
-        }
+        settle();
         return popup;
-    }
-    void frame() {
-        popups->update(0.05f);
-        renderer.beginFrame(1024, 576);
-        game.getStage()->drawFrame(renderer, 1024, 576, 0.05f);
-        renderer.endFrame();
-    }
-    void tap(DisplayObject& object) {
-        test::tapStageCentre(touches, object);
-        frame();
     }
     static std::vector<const GameData*> pendingPicks(const HomeMode& home) {
         std::vector<const GameData*> rows;
@@ -147,13 +119,6 @@ protected:
         }
         return texts;
     }
-
-    TouchDispatcher touches;
-    std::shared_ptr<ql3dContext> device = createNullContext();
-    BatchRenderer renderer{device};
-    ClientSession session_{ConnectionSettings{}, ClientVersion{}};
-    ModeManager modes_;
-    ModeManager* saved_ = nullptr;
 };
 
 const Table43Card* cardOf(const Table43CardList& list, const char* rowName) {
@@ -206,10 +171,7 @@ TEST_F(CardListPopupsTest, ATappedTable43CardPicksItsRowOrFloatsWhyNot) {
             EXPECT_EQ(floatingTexts(), std::vector<std::string>{c.floated});
         }
         EXPECT_NE(popups->findPopupByType(Table43CardList::kKind), nullptr) << "a pick leaves the list up";
-        popups->closeAll();
-        popups->update(0.016f);
-        setModeManager(saved_);
-        saved_ = nullptr;
+        leaveOwnHome();
     }
 }
 
@@ -227,9 +189,7 @@ TEST_F(CardListPopupsTest, TheTable43ListFillsTheUsableHeightAndItsCloseButtonCl
     Button* close = list->labelledCloseButton();
     ASSERT_NE(close, nullptr);
     tap(*close);
-    for (int i = 0; i < 30; ++i) {
-        frame();
-    }
+    settle();
     EXPECT_EQ(popups->findPopupByType(Table43CardList::kKind), nullptr);
 }
 
@@ -271,10 +231,7 @@ TEST_F(CardListPopupsTest, TheEntryListsTabsMarkTheCurrentOneCountTheUnseenAndSw
         EXPECT_EQ(marker(0), 0);
         EXPECT_EQ(marker(1), 1);
         EXPECT_EQ(badge(1), c.badge1) << "the entries of the shown tab are not marked yet";
-        popups->closeAll();
-        popups->update(0.016f);
-        setModeManager(saved_);
-        saved_ = nullptr;
+        leaveOwnHome();
     }
 }
 
@@ -350,22 +307,17 @@ TEST_F(CardListPopupsTest, TheEntryStatusPopupNamesTheEntrysRoleAndEitherButtonC
                  {9, false, false, ""},       {0, false, true, ""}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "role " << c.role << (c.altModel ? ", value 10040 at 1" : ""));
-        saved_ = getModeManager();
-        setModeManager(&modes_);
-        test::ReadyHome::deliverHomeData(session_, [&c](HomeSettings&, HomeModel& model) {
+        ASSERT_NE(runOwnHome([&c](HomeSettings&, HomeModel& model) {
             if (c.altModel) {
                 model.configValues.push_back({entry_status::kAltRoleModelValue, 1});
             }
-        });
-        ASSERT_NE(test::ReadyHome::runHome(session_, modes_), nullptr);
+        }), nullptr);
         ProfileSummary entry;
         entry.value = c.role;
         ASSERT_TRUE(openRegisteredPlayerPopup(entry_browser::kStatusPopupKind, entry));
         auto* popup = dynamic_cast<EntryStatusPopup*>(popups->findPopupByType(EntryStatusPopup::kKind));
         ASSERT_NE(popup, nullptr);
-        for (int i = 0; i < 30; ++i) {
-            frame();
-        }
+        settle();
         MovieClip* clip = popup->getClip();
         EXPECT_EQ(test::text(clip->findTextField(entry_status::kHeading)->getText()), "Status");
         EXPECT_EQ(test::text(clip->findTextField(entry_status::kStatusText)->getText()), c.status);
@@ -380,14 +332,9 @@ TEST_F(CardListPopupsTest, TheEntryStatusPopupNamesTheEntrysRoleAndEitherButtonC
         ASSERT_NE(ok, nullptr);
         ASSERT_NE(close, nullptr);
         tap(*(c.okButton ? ok : close));
-        for (int i = 0; i < 30; ++i) {
-            frame();
-        }
+        settle();
         EXPECT_EQ(popups->findPopupByType(EntryStatusPopup::kKind), nullptr);
-        popups->closeAll();
-        popups->update(0.016f);
-        setModeManager(saved_);
-        saved_ = nullptr;
+        leaveOwnHome();
     }
 }
 
@@ -472,13 +419,9 @@ TEST_F(RowRequestPopupTest, ATappedCardAsksAndItsSendButtonRequestsTheRow) {
         ASSERT_NE(cancel, nullptr);
         ASSERT_NE(dynamic_cast<GameButton*>(send), nullptr);
         EXPECT_EQ(test::text(static_cast<GameButton*>(send)->clip()->findTextField("label")->getText()), "Send");
-        for (int i = 0; i < 30; ++i) {
-            frame();
-        }
+        settle();
         tap(*(c.send ? send : cancel));
-        for (int i = 0; i < 30; ++i) {
-            frame();
-        }
+        settle();
         EXPECT_EQ(popups->getTopPopup(), list) << "the question closed";
         const std::vector<std::string> expected =
             c.send ? std::vector<std::string>{"12998 row " + std::to_string(row.getGlobalId())} : std::vector<std::string>{};

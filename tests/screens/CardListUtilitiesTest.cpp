@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "LogCapture.h"
+#include "PopupTestSupport.h"
 #include "SampleGameTest.h"
 #include "StageTaps.h"
 #include "TestPopupManager.h"
@@ -20,8 +21,6 @@
 #include "home/HomeSettings.h"
 #include "home/PayloadRecords.h"
 #include "home/ProfileRecords.h"
-#include "render/BatchRenderer.h"
-#include "render/device/null/NullContext.h"
 #include "screens/cards/CardListUtilities.h"
 #include "screens/home/GroupMemberListView.h"
 #include "screens/home/HomePanelSet.h"
@@ -36,7 +35,6 @@
 #include "ui/ScrollView.h"
 #include "ui/Stage.h"
 #include "ui/TextField.h"
-#include "ui/TouchDispatcher.h"
 #include "../data/CsvTestSupport.h"
 
 namespace ql {
@@ -97,7 +95,7 @@ public:
     std::vector<int> ids;
 };
 
-class CardListUtilitiesTest : public test::SampleGameTest {
+class CardListUtilitiesTest : public test::SampleGameStageTest {
 protected:
     void SetUp() override {
         startSampleGame(29, "ui/main.qc",
@@ -110,32 +108,13 @@ protected:
                          {card_utils::kSuffixEndingOn, "+"},
                          {card_utils::kSuffixEndingOff, "-"}});
         utilitiesClipFile();
-        stage = game.getStage();
-        ASSERT_NE(stage, nullptr);
-        stage->setViewport(1024, 576);
-        touches.addReceiver(stage);
-    }
-    void TearDown() override {
-        if (stage != nullptr) {
-            touches.removeReceiver(stage);
-        }
-        test::SampleGameTest::TearDown();
-    }
-    void frame() {
-        renderer.beginFrame(1024, 576);
-        stage->drawFrame(renderer, 1024, 576, 0.05f);
-        renderer.endFrame();
+        listenOnStage();
     }
     void tap(DisplayObject& object) {
         frame();
         test::tapStageCentre(touches, object);
         frame();
     }
-
-    Stage* stage = nullptr;
-    TouchDispatcher touches;
-    std::shared_ptr<ql3dContext> device = createNullContext();
-    BatchRenderer renderer{device};
 };
 
 // A labelled button shows its localised label; a listened one reports its taps to the owner; a numbered
@@ -555,15 +534,6 @@ TEST_F(CardListUtilitiesTest, TheOwnersMenuOpensAtTheRow) {
     stage->root().removeChild(&parent);
 }
 
-class UtilitiesRefreshedPopup final : public Popup {
-public:
-    explicit UtilitiesRefreshedPopup(int* refreshes) : Popup(PopupManager::kCharacterPopupKind), refreshes_(refreshes) {}
-    void refresh() override { ++*refreshes_; }
-
-private:
-    int* refreshes_;
-};
-
 struct UtilitiesPendingStepOwner {
     int steps = 0;
     void runPendingListStep() { ++steps; }
@@ -578,8 +548,8 @@ TEST_F(CardListUtilitiesTest, TheOpenKind27PopupIsRefreshedAndACapturedPopupClos
     refreshOpenPopup27(owner);
     EXPECT_EQ(owner.steps, 1);
     int refreshes = 0;
-    auto made = std::make_unique<UtilitiesRefreshedPopup>(&refreshes);
-    UtilitiesRefreshedPopup* popup = made.get();
+    auto made = std::make_unique<test::RefreshCountingPopup>(&refreshes);
+    test::RefreshCountingPopup* popup = made.get();
     ASSERT_TRUE(popups->showPopup(std::move(made)));
     refreshOpenPopup27(owner);
     EXPECT_EQ(refreshes, 1);

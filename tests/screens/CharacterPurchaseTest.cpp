@@ -13,6 +13,7 @@
 #include "KeyTexts.h"
 #include "LogCapture.h"
 #include "ModelPopupsFixture.h"
+#include "PopupTestSupport.h"
 #include "ReadyHome.h"
 #include "IntCellOverride.h"
 #include "StageTaps.h"
@@ -30,8 +31,6 @@
 #include "home/PlayerState.h"
 #include "home/ProgressRecord.h"
 #include "home/WellKnownRows.h"
-#include "render/BatchRenderer.h"
-#include "render/device/null/NullContext.h"
 #include "data/rows/Table02Data.h"
 #include "screens/RowRewardPopup.h"
 #include "screens/rewards/PurchaseTips.h"
@@ -42,7 +41,6 @@
 #include "ui/PopupManager.h"
 #include "ui/Stage.h"
 #include "ui/TextField.h"
-#include "ui/TouchDispatcher.h"
 
 namespace ql {
 namespace {
@@ -67,7 +65,7 @@ struct BuyScreen final : IButtonListener {
     }
 };
 
-class CharacterPurchaseTest : public test::ModelPopupsFixture {
+class CharacterPurchaseTest : public test::PopupStage<test::ModelPopupsFixture>, protected test::OwnHomeModes {
 protected:
     static constexpr int32_t kPrice = 100; // the premium price and the track price of the knight
     static void SetUpTestSuite() {
@@ -75,8 +73,10 @@ protected:
         registerClipFileKind();
     }
     void SetUp() override {
-        ModelPopupsFixture::SetUp();
-        touches.addReceiver(game.getStage());
+        PopupStage::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
         knight = named(16, "knight");
         ASSERT_NE(knight, nullptr);
         // The knight unlocks with track 1: a character of rarity 6 that the premium and the track
@@ -85,22 +85,14 @@ protected:
         button.setPosition(400.0f, 300.0f);
     }
     void TearDown() override {
-        if (getModeManager() == &modes_) {
-            popups->closeAll();
-            popups->update(0.016f);
-            setModeManager(saved_);
-        }
+        leaveOwnHome();
         unlock.reset();
-        touches.removeReceiver(game.getStage());
-        ModelPopupsFixture::TearDown();
+        PopupStage::TearDown();
     }
     // A home on track 1 whose player holds `balance` premium currency and `tokens` of the track currency.
     HomeMode* runHome(int32_t balance, int32_t tokens, bool ownsKnight = false) {
-        saved_ = getModeManager();
-        setModeManager(&modes_);
         const GameData* knightBase = findBaseTable23Row(knight);
-        ReadyHome::deliverHomeData(
-            session_,
+        return runOwnHome(
             [](HomeSettings& settings, HomeModel& model) {
                 auto track = std::make_unique<ProgressItem>();
                 track->number = 1;
@@ -118,13 +110,6 @@ protected:
                     player.addToList(0, knightBase, 1, 3);
                 }
             });
-        return ReadyHome::runHome(session_, modes_);
-    }
-    void frame() {
-        popups->update(0.05f);
-        renderer.beginFrame(1024, 576);
-        game.getStage()->drawFrame(renderer, 1024, 576, 0.05f);
-        renderer.endFrame();
     }
     static std::vector<std::pair<const GameData*, const GameData*>> pendingPurchases(const HomeMode& home) {
         std::vector<std::pair<const GameData*, const GameData*>> rows;
@@ -156,12 +141,6 @@ protected:
     const GameData* knight = nullptr;
     std::optional<test::IntCellOverride> unlock;
     GameButton button;
-    TouchDispatcher touches;
-    std::shared_ptr<ql3dContext> device = createNullContext();
-    BatchRenderer renderer{device};
-    ClientSession session_{ConnectionSettings{}, ClientVersion{}};
-    ModeManager modes_;
-    ModeManager* saved_ = nullptr;
 };
 
 TEST_F(CharacterPurchaseTest, EachResourceKindNamesItsRow) {

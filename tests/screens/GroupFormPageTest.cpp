@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "FontStageTest.h"
 #include "TestPopupManager.h"
-#include "UiTestFont.h"
 #include "UiTestTexts.h"
 #include "net/CatalogueMessage.h"
 #include "screens/cards/GroupFormPage.h"
@@ -24,33 +24,13 @@ namespace {
 
 namespace gfp = group_form_page;
 
-class GroupFormPageTest : public ::testing::Test {
+class GroupFormPageTest : public test::FontStageTest {
 protected:
-    void SetUp() override {
-        if (!test::haveUiTestFont()) {
-            GTEST_SKIP() << "DejaVu Sans is not installed";
-        }
-        ASSERT_TRUE(test::installUiTestFont());
-        setMainStage(&stage);
-        stage.setViewport(1024, 576);
-        ready = true;
-    }
-    void TearDown() override {
-        if (ready) {
-            PopupManager::destroyInstance();
-            setMainStage(nullptr);
-            FontManager::destroy();
-            GlyphCache::destroy();
-        }
-    }
     // The form as a sent one: waiting for the answer, its submit button disabled.
     static void markSent(SettingsForm& form) {
         form.sending = true;
         form.submitButton->setEnabled(false);
     }
-
-    Stage stage;
-    bool ready = false;
 };
 
 TEST_F(GroupFormPageTest, TheFormIsTheCreateFormAndThePagesOnlyContent) {

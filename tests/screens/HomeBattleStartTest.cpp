@@ -72,14 +72,10 @@ namespace {
 
 const LongId kPlayer(1, 100000);
 
-class HomeBattleStartTest : public ::testing::Test, protected test::PeerSession, protected test::EnteredHomeScreen {
+class HomeBattleStartTest : public test::EnteredHomeScreenTest, protected test::PeerSession {
 protected:
-    static void SetUpTestSuite() { registerAllDataClasses(); }
-    static void TearDownTestSuite() { DataTables::unloadAll(); }
-
     void SetUp() override {
-        ASSERT_TRUE(test::useSampleContent());
-        startHomeScreens();
+        startSampleHomeScreens();
         touches.addReceiver(&stage);
         openPeerSession();
         battleStartState().reset();

@@ -22,14 +22,10 @@ namespace home_member_menu_test {
 const LongId kPlayer(1, 100000);
 const LongId kOther(4, 44);
 
-class HomeMemberMenuTest : public ::testing::Test, protected test::EnteredHomeScreen {
+class HomeMemberMenuTest : public test::EnteredHomeScreenTest {
 protected:
-    static void SetUpTestSuite() { registerAllDataClasses(); }
-    static void TearDownTestSuite() { DataTables::unloadAll(); }
-
     void SetUp() override {
-        ASSERT_TRUE(test::useSampleContent());
-        startHomeScreens();
+        startSampleHomeScreens();
         enterHomeScreen(kPlayer);
     }
     void TearDown() override {

@@ -102,14 +102,10 @@ public:
     int refreshes = 0;
 };
 
-class HomeStatusWidgetsTest : public ::testing::Test, protected test::EnteredHomeScreen {
+class HomeStatusWidgetsTest : public test::EnteredHomeScreenTest {
 protected:
-    static void SetUpTestSuite() { registerAllDataClasses(); }
-    static void TearDownTestSuite() { DataTables::unloadAll(); }
-
     void SetUp() override {
-        ASSERT_TRUE(test::useSampleContent());
-        startHomeScreens();
+        startSampleHomeScreens();
         touches.addReceiver(&stage);
         test::clearBannerSubjects(GroupState::getInstance());
         enterHomeScreen(kStatusPlayer);
@@ -533,18 +529,7 @@ TEST_F(HomeStatusWidgetsTest, TheGroupBannerPlaysOutBeforeItShowsANewSubject) {
     test::enterGroup(group, groupId);
     // The own group's member list names the members; the member record (22161) says which one the banner
     // advertises.
-    auto advertise = [&](const LongId& id, const char* name) {
-        test::deliverGroupMessage(group, group_requests::kGroupDetailsType, [&](FieldRecord& f) {
-            f.setNumber("ownGroup", 1);
-            FieldRecord& profile = f.record("profile");
-            profile.at("members").present = true;
-            FieldRecord& member = profile.append("members");
-            member.setId("memberId", id);
-            namedRowRefs(member.record("displayRecord"))->name = String(name);
-        });
-        const test::BannerMemberFields fields{id, false, 0, 0, groupId};
-        test::sendMemberRecord(group, &fields);
-    };
+    auto advertise = [&](const LongId& id, const char* name) { test::advertiseGroupMember(group, groupId, id, name); };
     advertise(LongId(7, 70), "Ada");
     ASSERT_TRUE(group.bannerSubjects().memberNew);
     frame();

@@ -69,14 +69,10 @@ public:
     explicit OpsProbePopup(int kind) : Popup(kind) {}
 };
 
-class HomeSupportOpsTest : public ::testing::Test, protected test::EnteredHomeScreen {
+class HomeSupportOpsTest : public test::EnteredHomeScreenTest {
 protected:
-    static void SetUpTestSuite() { registerAllDataClasses(); }
-    static void TearDownTestSuite() { DataTables::unloadAll(); }
-
     void SetUp() override {
-        ASSERT_TRUE(test::useSampleContent());
-        startHomeScreens();
+        startSampleHomeScreens();
         enterHomeScreen(kOpsPlayer);
     }
     void TearDown() override {

@@ -18,6 +18,7 @@
 #include "GroupBannerMessages.h"
 #include "GroupMembership.h"
 #include "ModelPopupsFixture.h"
+#include "PopupTestSupport.h"
 #include "ReadyHome.h"
 #include "SampleGameTest.h"
 #include "StageImageChecks.h"
@@ -97,11 +98,8 @@ std::pair<float, float> insideLeftOf(DisplayObject* object, const char* what) {
 
 const LongId kBannerPlayer(1, 100000);
 
-class GroupBannerImageTest : public ::testing::Test, protected EnteredHomeScreen {
+class GroupBannerImageTest : public EnteredHomeScreenTest {
 protected:
-    static void SetUpTestSuite() { registerAllDataClasses(); }
-    static void TearDownTestSuite() { DataTables::unloadAll(); }
-
     void SetUp() override {
         if (!images.start()) {
             GTEST_SKIP() << "no OpenGL ES driver (EGL) on this machine: GL tests skipped";
@@ -129,20 +127,6 @@ protected:
             nullFrames.draw(stage, 0.05f);
         }
     }
-    // The group's member list names the member; the member record (22161) has the banner advertise it.
-    void advertise(const LongId& group, const LongId& id, const char* name) {
-        GroupState& state = GroupState::getInstance();
-        deliverGroupMessage(state, group_requests::kGroupDetailsType, [&](FieldRecord& f) {
-            f.setNumber("ownGroup", 1);
-            FieldRecord& profile = f.record("profile");
-            profile.at("members").present = true;
-            FieldRecord& member = profile.append("members");
-            member.setId("memberId", id);
-            namedRowRefs(member.record("displayRecord"))->name = String(name);
-        });
-        const BannerMemberFields fields{id, false, 0, 0, group};
-        sendMemberRecord(state, &fields);
-    }
 
     StageImageDevice images;
     NullFrames nullFrames;
@@ -157,7 +141,7 @@ TEST_F(GroupBannerImageTest, TheBannerShowsTheAdvertisedMemberOnTheHome) {
     ASSERT_NE(clip, nullptr);
     const LongId group(8, 1);
     enterGroup(GroupState::getInstance(), group);
-    advertise(group, LongId(7, 70), "Ada");
+    advertiseGroupMember(GroupState::getInstance(), group, LongId(7, 70), "Ada");
     frames(30);
     ASSERT_NE(screen->groupBanner()->shownMember(), nullptr);
     ASSERT_TRUE(clip->getCurrentFrame() == clip->getFrameIndexByLabel(kBannerShown) ||
@@ -283,7 +267,7 @@ TEST_F(CardGridImageTest, TheGridShowsTheOwnedCardsAndTheSectionBelowThem) {
 
 namespace tp = track_popup;
 
-class TrackPopupImageTest : public ModelPopupsFixture {
+class TrackPopupImageTest : public ModelPopupsFixture, protected OwnHomeModes {
 protected:
     void SetUp() override {
         if (!images.start()) {
@@ -302,26 +286,16 @@ protected:
         if (images.device() == nullptr) {
             return;
         }
-        if (saved_ != nullptr || getModeManager() == &modes_) {
-            popups->closeAll();
-            popups->update(0.016f);
-            setModeManager(saved_);
-        }
+        leaveOwnHome();
         setHintStep(kNoHintStep);
         ModelPopupsFixture::TearDown();
         images.stop();
     }
     HomeMode* runHome() {
-        saved_ = getModeManager();
-        setModeManager(&modes_);
-        ReadyHome::deliverHomeData(session_, nullptr, nullptr, 2, nullptr);
-        return ReadyHome::runHome(session_, modes_);
+        return runOwnHome();
     }
 
     StageImageDevice images;
-    ClientSession session_{ConnectionSettings{}, ClientVersion{}};
-    ModeManager modes_;
-    ModeManager* saved_ = nullptr;
 };
 
 // The popup opened on its track tab with the two sample characters still to unlock: its face, the two

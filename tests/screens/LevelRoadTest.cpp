@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "LogCapture.h"
+#include "OwnStageTest.h"
 #include "TablesTestSupport.h"
 #include "TestPopupManager.h"
 #include "data/DataClasses.h"
@@ -69,14 +70,6 @@ std::unique_ptr<MovieClip> roadScreen() {
     return clip;
 }
 
-std::unique_ptr<Shape> card(float w, float h) {
-    auto shape = std::make_unique<Shape>();
-    ShapeItem item;
-    item.rect = {-w * 0.5f, -h * 0.5f, w * 0.5f, h * 0.5f};
-    shape->setItems({item});
-    return shape;
-}
-
 class LevelRoadTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { registerAllDataClasses(); }
@@ -103,7 +96,7 @@ protected:
         owner.prepareKeys = [this] { ++prepared; };
         owner.createCard = [this](const TierRow& tier) {
             made.push_back(&tier);
-            return std::unique_ptr<DisplayObject>(card(80, 60));
+            return std::unique_ptr<DisplayObject>(centredBox(80, 60));
         };
         owner.isCurrent = [this](const TierRow& tier) { return tier.level >= currentFrom; };
     }
@@ -240,7 +233,7 @@ TEST_F(LevelRoadTest, ARebuildReplacesTheRoadAndAOneTierRoadShowsNoLevel) {
 // The screen's own content in the road's view (here a banner added before the road) outlives a rebuild
 // and a clear: only the road's cards, separators and caps leave.
 TEST_F(LevelRoadTest, ARebuildLeavesTheScreensOwnContentInTheView) {
-    std::unique_ptr<Shape> banner = card(30, 30);
+    std::unique_ptr<Shape> banner = centredBox(30, 30);
     view->addContent(banner.get());
     buildLevelRoad(owner);
     ASSERT_EQ(owner.cards.size(), 4u);

@@ -12,7 +12,7 @@
 
 #include "HomePressFixture.h"
 #include "MemoryTexts.h"
-#include "StageTaps.h"
+#include "PopupTestSupport.h"
 #include "net/CatalogueMessage.h"
 #include "screens/cards/PageServices.h"
 #include "ui/Button.h"
@@ -34,24 +34,18 @@ std::string textOf(MovieClip* clip, const char* name) {
     return field != nullptr ? std::string(field->getText().c_str()) : std::string("<none>");
 }
 
-class PlayerActionConfirmTest : public HomePressFixture {
+class PlayerActionConfirmTest : public test::PopupStage<HomePressFixture>, protected test::PageSends {
 protected:
     void SetUp() override {
-        HomePressFixture::SetUp();
+        PopupStage::SetUp();
         if (HasFatalFailure()) {
             return;
         }
-        texts = std::make_unique<test::MemoryTexts>();
-        texts->texts.emplace(pac::kTitleKey, String("About <NAME>"));
-        texts->texts.emplace(pac::kTextKey, String("Invite <NAME> now?"));
-        texts->texts.emplace(pac::kConfirmKey, String("Yes"));
-        texts->texts.emplace(pac::kCancelKey, String("No"));
-        PageServices::instance().send = [this](MessagePtr message) {
-            auto* catalogue = dynamic_cast<CatalogueMessage*>(message.get());
-            sent.push_back({message->messageType(), catalogue != nullptr ? catalogue->fields().at("playerId").id : LongId()});
-            return true;
-        };
-        touches.addReceiver(game.getStage());
+        texts = test::memoryTexts({{pac::kTitleKey, "About <NAME>"},
+                                   {pac::kTextKey, "Invite <NAME> now?"},
+                                   {pac::kConfirmKey, "Yes"},
+                                   {pac::kCancelKey, "No"}});
+        catchPageSends();
         builder = [this](const std::vector<int32_t>& ids, const LongId& target) {
             built.push_back({ids, target});
             auto message = makeCatalogueMessage(kActionType);
@@ -60,10 +54,9 @@ protected:
         };
     }
     void TearDown() override {
-        touches.removeReceiver(game.getStage());
-        PageServices::reset();
+        releasePageSends();
         texts.reset();
-        HomePressFixture::TearDown();
+        PopupStage::TearDown();
     }
     // The popup's clip's named button, and a tap on it once the popup stands at its size.
     static Button* buttonNamed(const Popup& popup, const char* name) {
@@ -82,18 +75,12 @@ protected:
         popups->update(0.05f);
     }
 
-    struct Sent {
-        int32_t type;
-        LongId id;
-    };
     struct Built {
         std::vector<int32_t> ids;
         LongId target;
     };
     std::unique_ptr<test::MemoryTexts> texts;
-    TouchDispatcher touches;
     ConfirmMessageBuilder builder;
-    std::vector<Sent> sent;
     std::vector<Built> built;
 };
 

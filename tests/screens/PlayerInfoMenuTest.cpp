@@ -17,7 +17,7 @@
 #include "HomePressFixture.h"
 #include "LogCapture.h"
 #include "MemoryTexts.h"
-#include "StageTaps.h"
+#include "PopupTestSupport.h"
 #include "app/ClientSession.h"
 #include "app/GroupRecords.h"
 #include "app/GroupState.h"
@@ -80,27 +80,19 @@ void setOwnMembers(std::initializer_list<LongId> ids) {
     GroupState::getInstance().handleMessage(message);
 }
 
-class PlayerInfoMenuTest : public HomePressFixture {
+class PlayerInfoMenuTest : public test::WithScreensKinds<HomePressFixture>, protected test::RunningHome, protected test::PageSends {
 protected:
     void SetUp() override {
-        HomePressFixture::SetUp();
+        WithScreensKinds::SetUp();
         if (HasFatalFailure()) {
             return;
         }
-        registerScreensLibraryKinds();
         registerRoomPopupKind(); // as the home layout screen does when it is installed
-        texts = std::make_unique<test::MemoryTexts>();
-        texts->texts.emplace(PlayerInfoMenu::kUnreachableKey, String("cannot reach"));
-        texts->texts.emplace(member_menu::kNotOfferedKey, String("not offered"));
-        running = &test::enterCurrentHome(session, modes, kOwnId);
+        texts = test::memoryTexts(
+            {{PlayerInfoMenu::kUnreachableKey, "cannot reach"}, {member_menu::kNotOfferedKey, "not offered"}});
+        enterRunningHome(kOwnId);
         GroupState::deleteInstance();
-        PageServices::instance().send = [this](MessagePtr message) {
-            auto* catalogue = dynamic_cast<CatalogueMessage*>(message.get());
-            sent.push_back({message->messageType(), catalogue != nullptr && catalogue->fields().indexOf("playerId") >= 0
-                                                        ? catalogue->fields().at("playerId").id
-                                                        : LongId()});
-            return true;
-        };
+        catchPageSends();
         stage = game.getStage();
         ASSERT_NE(stage, nullptr);
         touches.addReceiver(stage);
@@ -116,12 +108,9 @@ protected:
         }
         clip.reset();
         setCurrentHomeModel(nullptr);
-        PageServices::reset();
+        releasePageSends();
         GroupState::deleteInstance();
-        PopupManager::destroyInstance();
-        modes.reset();
-        setModeManager(game.modeManager());
-        ModeManager::setModeFactory(ModeKind::kHome, nullptr);
+        leaveRunningHome(game);
         texts.reset();
         HomePressFixture::TearDown();
     }
@@ -155,19 +144,11 @@ protected:
         return count;
     }
 
-    struct Sent {
-        int32_t type;
-        LongId id;
-    };
     std::unique_ptr<test::MemoryTexts> texts;
-    ClientSession session{ConnectionSettings{}, ClientVersion{}};
-    std::unique_ptr<ModeManager> modes;
-    HomeMode* running = nullptr;
     Stage* stage = nullptr;
     std::unique_ptr<MovieClip> clip;
     std::vector<std::unique_ptr<Shape>> faces;
     std::unique_ptr<PlayerInfoMenu> menu;
-    std::vector<Sent> sent;
     TouchDispatcher touches;
 };
 

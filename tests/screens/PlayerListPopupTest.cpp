@@ -14,6 +14,7 @@
 #include "CurrentHome.h"
 #include "HomePressFixture.h"
 #include "MemoryTexts.h"
+#include "PopupTestSupport.h"
 #include "app/AccountRequests.h"
 #include "app/ClientSession.h"
 #include "app/ModeManager.h"
@@ -47,20 +48,18 @@ std::vector<std::unique_ptr<FriendEntry>> players(std::initializer_list<const ch
     return out;
 }
 
-class PlayerListPopupTest : public HomePressFixture {
+class PlayerListPopupTest : public test::WithScreensKinds<HomePressFixture>, protected test::RunningHome {
 protected:
     void SetUp() override {
-        HomePressFixture::SetUp();
+        WithScreensKinds::SetUp();
         if (HasFatalFailure()) {
             return;
         }
-        registerScreensLibraryKinds();
         AccountRequests::instance().reset();
-        texts = std::make_unique<test::MemoryTexts>(); // after the game's start, which installs its own
-        texts->texts.emplace("TID_PLAYER_LIST_TITLE", String("Players"));
-        texts->texts.emplace("TID_PLAYER_LIST_EMPTY", String("Nobody yet"));
+        // After the game's start, which installs its own.
+        texts = test::memoryTexts({{"TID_PLAYER_LIST_TITLE", "Players"}, {"TID_PLAYER_LIST_EMPTY", "Nobody yet"}});
         // The running home (the one the popup finds) with its model view.
-        running = &test::enterCurrentHome(session, modes, LongId(1, 100000));
+        enterRunningHome(LongId(1, 100000));
         ASSERT_NE(running->controller(), nullptr);
         holder().modelViewport = &modelView;
     }
@@ -68,10 +67,7 @@ protected:
         if (running != nullptr && running->controller() != nullptr) {
             holder().releaseModelView();
         }
-        PopupManager::destroyInstance();
-        modes.reset();
-        setModeManager(game.modeManager());
-        ModeManager::setModeFactory(ModeKind::kHome, nullptr);
+        leaveRunningHome(game);
         AccountRequests::instance().reset();
         texts.reset();
         HomePressFixture::TearDown();
@@ -89,9 +85,6 @@ protected:
     }
 
     std::unique_ptr<test::MemoryTexts> texts;
-    ClientSession session{ConnectionSettings{}, ClientVersion{}};
-    std::unique_ptr<ModeManager> modes;
-    HomeMode* running = nullptr;
     Sprite modelView;
 };
 

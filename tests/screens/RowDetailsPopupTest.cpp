@@ -14,12 +14,12 @@
 
 #include "CurrentHome.h"
 #include "HomePressFixture.h"
+#include "PopupTestSupport.h"
 #include "app/HomeMode.h"
 #include "app/HomeScreenHolder.h"
 #include "app/HomeShortcuts.h"
 #include "app/PlayerRequests.h"
 #include "MemoryTexts.h"
-#include "StageTaps.h"
 #include "data/CsvTable.h"
 #include "net/CatalogueMessage.h"
 #include "render/BatchRenderer.h"
@@ -49,11 +49,6 @@ bool visibleChild(MovieClip* clip, const char* name) {
     return child != nullptr && child->isVisible();
 }
 
-struct Sent {
-    int32_t type = 0;
-    LongId id;
-};
-
 // A profile page that remembers what it was made for.
 class ProfilePage final : public TabPage {
 public:
@@ -62,50 +57,26 @@ public:
     int mode = -1;
 };
 
-class RowDetailsPopupTest : public HomePressFixture {
+class RowDetailsPopupTest : public test::PopupStage<test::WithScreensKinds<HomePressFixture>>, protected test::PageSends {
 protected:
     void SetUp() override {
-        HomePressFixture::SetUp();
+        PopupStage::SetUp();
         if (HasFatalFailure()) {
             return;
         }
-        registerScreensLibraryKinds();
         texts = std::make_unique<test::MemoryTexts>();
         texts->texts.emplace(first->getTextKey().c_str(), String("First row"));
-        PageServices::instance().send = [this](MessagePtr message) {
-            Sent s;
-            s.type = message->messageType();
-            if (auto* catalogue = dynamic_cast<CatalogueMessage*>(message.get())) {
-                s.id = catalogue->fields().at("playerId").id;
-            }
-            sent.push_back(s);
-            return true;
-        };
-        touches.addReceiver(game.getStage());
+        catchPageSends();
         DetailItem::releaseWatcher() = [this](const DetailItem& item, int index, ScrollView* view) {
             released.push_back({index, view != nullptr && view->content().getChildIndex(&item) >= 0});
         };
     }
     void TearDown() override {
-        touches.removeReceiver(game.getStage());
         DetailItem::releaseWatcher() = nullptr;
         playerPageMaker() = nullptr;
-        PageServices::reset();
+        releasePageSends();
         texts.reset();
-        HomePressFixture::TearDown();
-    }
-    // Frames drawn on the stage: taps then reach what the last frame drew.
-    void frames(int count) {
-        for (int i = 0; i < count; ++i) {
-            popups->update(0.05f);
-            renderer.beginFrame(1024, 576);
-            game.getStage()->drawFrame(renderer, 1024, 576, 0.05f);
-            renderer.endFrame();
-        }
-    }
-    void tap(DisplayObject& object) {
-        test::tapStageCentre(touches, object);
-        frames(1);
+        PopupStage::TearDown();
     }
     // The filled columns of the row, in order.
     static std::vector<std::string> filledColumns(const GameData& row) {
@@ -119,11 +90,7 @@ protected:
         return names;
     }
 
-    TouchDispatcher touches;
-    std::shared_ptr<ql3dContext> device = createNullContext();
-    BatchRenderer renderer{device};
     std::unique_ptr<test::MemoryTexts> texts;
-    std::vector<Sent> sent;
     struct Release {
         int index;
         bool stillInView;

@@ -11,7 +11,7 @@
 #include "HomePressFixture.h"
 #include "KeyTexts.h"
 #include "ModelPopupsFixture.h"
-#include "StageTaps.h"
+#include "PopupTestSupport.h"
 #include "app/HomeEventPopups.h"
 #include "app/HomeMode.h"
 #include "app/ModeManager.h"
@@ -20,8 +20,6 @@
 #include "data/ResourceRegistry.h"
 #include "home/HomeCommands.h"
 #include "home/HomeLogic.h"
-#include "render/BatchRenderer.h"
-#include "render/device/null/NullContext.h"
 #include "screens/cards/CardListPopups.h"
 #include "screens/cards/RowPresentationPopup.h"
 #include "screens/cards/StripBrowserPopup.h"
@@ -34,28 +32,25 @@
 #include "ui/ScrollView.h"
 #include "ui/Stage.h"
 #include "ui/TextField.h"
-#include "ui/TouchDispatcher.h"
 
 namespace ql {
 namespace {
 
-class RowListPopupsTest : public HomePressFixture {
+class RowListPopupsTest : public test::PopupStage<HomePressFixture> {
 protected:
     void SetUp() override {
-        HomePressFixture::SetUp();
+        PopupStage::SetUp();
         if (HasFatalFailure()) {
             return;
         }
         ASSERT_TRUE(ResourceRegistry::instance().hasFile("ui/main.qc") || loadResourceFileNow("ui/main.qc"));
-        touches.addReceiver(game.getStage());
     }
     void TearDown() override {
-        touches.removeReceiver(game.getStage());
         if (popups != nullptr) {
             popups->closeAll();
             popups->update(0.016f);
         }
-        HomePressFixture::TearDown();
+        PopupStage::TearDown();
     }
     template <class T>
     T* showMade(std::unique_ptr<T> made) {
@@ -66,26 +61,7 @@ protected:
         settle();
         return popup;
     }
-    void settle() {
-        for (int i = 0; i < 30; ++i) {
-            frame();
-        }
-    }
-    void frame() {
-        popups->update(0.05f);
-        renderer.beginFrame(1024, 576);
-        game.getStage()->drawFrame(renderer, 1024, 576, 0.05f);
-        renderer.endFrame();
-    }
-    void tap(DisplayObject& object) {
-        test::tapStageCentre(touches, object);
-        frame();
-    }
     static const GameData* row(int table, int index) { return DataTables::getRow(table, index); }
-
-    TouchDispatcher touches;
-    std::shared_ptr<ql3dContext> device = createNullContext();
-    BatchRenderer renderer{device};
 };
 
 // The rows the creator adds stand one under the other inside the list's view, each naming its row; the

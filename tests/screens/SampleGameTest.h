@@ -20,10 +20,13 @@
 #include "home/HomeContext.h"
 #include "home/HomeLogic.h"
 #include "home/HomeSettings.h"
+#include "render/BatchRenderer.h"
+#include "render/device/null/NullContext.h"
 #include "screens/home/HomeLayoutScreen.h"
 #include "ui/ClipFile.h"
 #include "ui/PopupManager.h"
 #include "ui/Stage.h"
+#include "ui/TouchDispatcher.h"
 
 namespace ql::test {
 
@@ -82,6 +85,20 @@ protected:
     HomeSettings* settings = nullptr;
 };
 
+// A test of the entered home's layout screen over the sample content, the data classes registered for the
+// suite and the tables unloaded after it. SetUp calls startSampleHomeScreens first (then enterHomeScreen
+// where the home is wanted), TearDown stopHomeScreens last.
+class EnteredHomeScreenTest : public ::testing::Test, protected EnteredHomeScreen {
+protected:
+    static void SetUpTestSuite() { registerAllDataClasses(); }
+    static void TearDownTestSuite() { DataTables::unloadAll(); }
+
+    void startSampleHomeScreens() {
+        ASSERT_TRUE(useSampleContent());
+        startHomeScreens();
+    }
+};
+
 // A started game over the sample content with one clip file loaded and a small text table: the set-up the
 // screens' views share. A test's SetUp calls startSampleGame; a fatal failure there skips the test body.
 class SampleGameTest : public ::testing::Test {
@@ -116,6 +133,34 @@ protected:
 
 private:
     std::string clipFile_;
+};
+
+// The started sample game's stage (1024 x 576) heard by a touch dispatcher, its frames drawn on a null
+// device. A test's SetUp calls listenOnStage after startSampleGame.
+class SampleGameStageTest : public SampleGameTest {
+protected:
+    void listenOnStage() {
+        stage = game.getStage();
+        ASSERT_NE(stage, nullptr);
+        stage->setViewport(1024, 576);
+        touches.addReceiver(stage);
+    }
+    void TearDown() override {
+        if (stage != nullptr) {
+            touches.removeReceiver(stage);
+        }
+        SampleGameTest::TearDown();
+    }
+    void frame() {
+        renderer.beginFrame(1024, 576);
+        stage->drawFrame(renderer, 1024, 576, 0.05f);
+        renderer.endFrame();
+    }
+
+    Stage* stage = nullptr;
+    TouchDispatcher touches;
+    std::shared_ptr<ql3dContext> device = createNullContext();
+    BatchRenderer renderer{device};
 };
 
 } // namespace ql::test

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "LogCapture.h"
+#include "OwnStageTest.h"
 #include "TablesTestSupport.h"
 #include "data/DataClasses.h"
 #include "data/DataTables.h"
@@ -59,24 +60,7 @@ std::unique_ptr<MovieClip> bareClip() {
     return files.back()->instantiateExport("bare");
 }
 
-std::unique_ptr<Shape> box(float w, float h) {
-    auto shape = std::make_unique<Shape>();
-    ShapeItem item;
-    item.rect = {-w * 0.5f, -h * 0.5f, w * 0.5f, h * 0.5f};
-    shape->setItems({item});
-    return shape;
-}
-
-class ScrollAreasTest : public ::testing::Test {
-protected:
-    void SetUp() override { screen(1024, 576); }
-    void TearDown() override { setMainStage(nullptr); }
-    void screen(int width, int height) {
-        stage.setViewport(width, height);
-        setMainStage(&stage);
-    }
-    Stage stage;
-};
+class ScrollAreasTest : public OwnStageTest {};
 
 TEST_F(ScrollAreasTest, TheLayoutHeightIsTheUsableHeightInWholeUnits) {
     const struct {
@@ -182,7 +166,7 @@ public:
     bool usesTallLayout() const override { return tall; }
     void buildPageRows(const GameData*, ScrollView& view, std::vector<std::unique_ptr<DisplayObject>>& rows) override {
         for (int i = 0; i < rowCount; ++i) {
-            rows.push_back(box(50, 20));
+            rows.push_back(centredBox(50, 20));
             rows.back()->setPosition(25.0f, 10.0f + 20.0f * static_cast<float>(i));
             view.addContent(rows.back().get());
         }
@@ -289,7 +273,7 @@ TEST_F(ScrollAreasTest, TheFitFamilyMeasuresAndAddsItsMargin) {
     };
     for (const auto& c : cases) {
         ScrollView view(200, 100);
-        auto content = box(100, 40);
+        auto content = centredBox(100, 40);
         content->setPosition(60, 50);
         view.addContent(content.get());
         const QuadRect stale{0, 0, 5, 5};
@@ -307,13 +291,13 @@ TEST_F(ScrollAreasTest, TheFitFamilyMeasuresAndAddsItsMargin) {
 
 TEST_F(ScrollAreasTest, RebuildAndFitMeasuresTheRebuiltRows) {
     ScrollView view(200, 100);
-    auto old = box(100, 40);
+    auto old = centredBox(100, 40);
     view.addContent(old.get());
     std::unique_ptr<Shape> rebuilt;
     rebuildAndFit(view, [&] {
         view.clearContent();
         old.reset();
-        rebuilt = box(20, 300);
+        rebuilt = centredBox(20, 300);
         rebuilt->setPosition(10, 150);
         view.addContent(rebuilt.get());
     });
@@ -328,7 +312,7 @@ TEST_F(ScrollAreasTest, StackedRowsOverlapByTwentyAndTheWidthGainsForty) {
     std::vector<StackedRow> rows;
     const float heights[] = {60, 100, 40};
     for (float h : heights) {
-        shapes.push_back(box(80, h));
+        shapes.push_back(centredBox(80, h));
         view.addContent(shapes.back().get());
         rows.push_back({shapes.back().get(), h * 0.5f, h});
     }
@@ -390,13 +374,13 @@ TEST_F(Table8GridTest, CardsGoInAsManyColumnsAsTheAreaHoldsAndOneRowWhenNoneFits
         std::map<const DisplayObject*, std::string> names;
         owner.createCard = [&made, &names](const Table08Data& row) {
             made.push_back(&row);
-            auto card = box(90, 40);
+            auto card = centredBox(90, 40);
             names[card.get()] = row.getName().c_str();
             return std::unique_ptr<DisplayObject>(std::move(card));
         };
         // Reverse name order: c3, c2, c1.
         owner.compare = [&names](const DisplayObject& a, const DisplayObject& b) { return names[&b] < names[&a]; };
-        auto stale = box(10, 10);
+        auto stale = centredBox(10, 10);
         view.addContent(stale.get());
         buildTable8CardGrid(owner);
         ASSERT_EQ(made.size(), 3u);
@@ -426,7 +410,7 @@ TEST_F(Table8GridTest, CardsGoInAsManyColumnsAsTheAreaHoldsAndOneRowWhenNoneFits
 
 TEST_F(Table8GridTest, WithoutAViewOrACardMakerTheGridStaysEmpty) {
     Table8GridOwner owner;
-    owner.cards.push_back(box(5, 5));
+    owner.cards.push_back(centredBox(5, 5));
     buildTable8CardGrid(owner);
     EXPECT_TRUE(owner.cards.empty());
     ScrollView view(100, 100);

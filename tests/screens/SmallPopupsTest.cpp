@@ -13,6 +13,7 @@
 #include "HomePressFixture.h"
 #include "LogCapture.h"
 #include "MemoryTexts.h"
+#include "PopupTestSupport.h"
 #include "net/CatalogueMessage.h"
 #include "screens/ScreenPopups.h"
 #include "screens/cards/ListPopup30.h"
@@ -34,43 +35,27 @@ std::string textOf(MovieClip* clip, const char* name) {
     return field != nullptr ? std::string(field->getText().c_str()) : std::string("<none>");
 }
 
-struct Sent {
-    int32_t type = 0;
-    LongId id;
-};
-
-class SmallPopupsTest : public HomePressFixture {
+class SmallPopupsTest : public test::WithScreensKinds<HomePressFixture>, protected test::PageSends {
 protected:
     void SetUp() override {
-        HomePressFixture::SetUp();
+        WithScreensKinds::SetUp();
         if (HasFatalFailure()) {
             return;
         }
-        registerScreensLibraryKinds();
-        texts = std::make_unique<test::MemoryTexts>(); // after the game's start, which installs its own
-        for (const auto& [key, text] : {std::pair{"TID_NOTICE_POPUP_TITLE", "Notice"},
-                                        std::pair{"TID_NOTICE_POPUP_OK", "OK"},
-                                        std::pair{"TID_NOTICE_POPUP_BODY", "<NAME> sent <COUNT>, <NAME>"},
-                                        std::pair{"TID_ENTRY_CONFIRM_TITLE", "Player"},
-                                        std::pair{"TID_ENTRY_CONFIRM_TEXT", "Add <NAME>?"},
-                                        std::pair{"TID_ENTRY_CONFIRM_YES", "Add"},
-                                        std::pair{"TID_ENTRY_CONFIRM_NO", "Cancel"},
-                                        std::pair{"TID_ENTRY_CONFIRM_LATER", "Later"},
-                                        std::pair{"TID_TABLE14_PICKER_HEADER", "Picked: <NAME>"}}) {
-            texts->texts.emplace(key, String(text));
-        }
-        PageServices::instance().send = [this](MessagePtr message) {
-            Sent s;
-            s.type = message->messageType();
-            if (auto* catalogue = dynamic_cast<CatalogueMessage*>(message.get())) {
-                s.id = catalogue->fields().at("playerId").id;
-            }
-            sent.push_back(s);
-            return true;
-        };
+        // After the game's start, which installs its own.
+        texts = test::memoryTexts({{"TID_NOTICE_POPUP_TITLE", "Notice"},
+                                   {"TID_NOTICE_POPUP_OK", "OK"},
+                                   {"TID_NOTICE_POPUP_BODY", "<NAME> sent <COUNT>, <NAME>"},
+                                   {"TID_ENTRY_CONFIRM_TITLE", "Player"},
+                                   {"TID_ENTRY_CONFIRM_TEXT", "Add <NAME>?"},
+                                   {"TID_ENTRY_CONFIRM_YES", "Add"},
+                                   {"TID_ENTRY_CONFIRM_NO", "Cancel"},
+                                   {"TID_ENTRY_CONFIRM_LATER", "Later"},
+                                   {"TID_TABLE14_PICKER_HEADER", "Picked: <NAME>"}});
+        catchPageSends();
     }
     void TearDown() override {
-        PageServices::reset();
+        releasePageSends();
         texts.reset();
         HomePressFixture::TearDown();
     }
@@ -86,7 +71,6 @@ protected:
     static bool closing(const Popup& popup) { return popup.isClosing() || popup.isClosed(); }
 
     std::unique_ptr<test::MemoryTexts> texts;
-    std::vector<Sent> sent;
 };
 
 // The notice popup keeps the record's code and flag, titles itself, and its body takes the count and the

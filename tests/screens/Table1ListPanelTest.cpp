@@ -9,7 +9,7 @@
 
 #include "HomePressFixture.h"
 #include "LogCapture.h"
-#include "StageTaps.h"
+#include "PopupTestSupport.h"
 #include "core/LocalizedText.h"
 #include "data/DataTable.h"
 #include "data/DataTables.h"
@@ -17,8 +17,6 @@
 #include "data/SelectedGameData.h"
 #include "data/rows/Table01Data.h"
 #include "app/GameInstance.h"
-#include "render/BatchRenderer.h"
-#include "render/device/null/NullContext.h"
 #include "screens/ScreenPopups.h"
 #include "screens/cards/Table1ListPanel.h"
 #include "ui/Button.h"
@@ -30,7 +28,6 @@
 #include "ui/Stage.h"
 #include "ui/TextEntryPages.h"
 #include "ui/TextField.h"
-#include "ui/TouchDispatcher.h"
 
 namespace ql {
 namespace {
@@ -45,50 +42,32 @@ public:
     const GameData* row;
 };
 
-class Table1ListPanelTest : public HomePressFixture {
+class Table1ListPanelTest : public test::PopupStage<test::WithScreensKinds<HomePressFixture>> {
 protected:
     void SetUp() override {
-        HomePressFixture::SetUp();
+        PopupStage::SetUp();
         if (HasFatalFailure()) {
             return;
         }
-        registerScreensLibraryKinds();
         Table1ListPanel::setRowDetailMaker([this](const GameData& row) {
             opened.push_back(&row);
             return std::unique_ptr<Popup>(std::make_unique<RowDetail>(row));
         });
-        touches.addReceiver(game.getStage());
     }
     void TearDown() override {
-        touches.removeReceiver(game.getStage());
         Table1ListPanel::setRowDetailMaker(nullptr);
-        HomePressFixture::TearDown();
+        PopupStage::TearDown();
     }
     Table1ListPanel& open() {
         Table1ListPanel* panel = openTable1ListPanel(popups);
         EXPECT_NE(panel, nullptr);
-        for (int i = 0; i < 30; ++i) {
-            frame();
-        }
+        settle();
         return *panel;
-    }
-    void frame() {
-        popups->update(0.05f);
-        renderer.beginFrame(1024, 576);
-        game.getStage()->drawFrame(renderer, 1024, 576, 0.05f);
-        renderer.endFrame();
-    }
-    void tap(DisplayObject& object) {
-        test::tapStageCentre(touches, object);
-        frame();
     }
     static bool closing(const Popup& popup) { return popup.isClosing() || popup.isClosed(); }
     RowDetail* openDetail() const { return popups->findOpenPopup<RowDetail>(3); }
 
     std::vector<const GameData*> opened;
-    TouchDispatcher touches;
-    std::shared_ptr<ql3dContext> device = createNullContext();
-    BatchRenderer renderer{device};
 };
 
 // Made by name (the kind is shared): the title on the frame, a row button per row of table 1 in table order
@@ -258,9 +237,7 @@ TEST_F(Table1ListPanelTest, ThePanelAndThePageStackShareKind16AndRefuseEachOther
     EXPECT_EQ(openTable1ListPanel(popups), nullptr) << "one panel at a time";
 
     panel.close();
-    for (int i = 0; i < 30; ++i) {
-        frame();
-    }
+    settle();
     EXPECT_EQ(popups->findPopupByType(16), nullptr);
     PageStackPopup* stack = openPageStackPopup(popups, nullptr);
     ASSERT_NE(stack, nullptr);

@@ -13,7 +13,7 @@
 
 #include "HomePressFixture.h"
 #include "MemoryTexts.h"
-#include "StageTaps.h"
+#include "PopupTestSupport.h"
 #include "app/GroupState.h"
 #include "data/CsvSection.h"
 #include "data/DataTables.h"
@@ -54,29 +54,25 @@ std::vector<bool> connectorsShown(const Table64Card& card) {
     return out;
 }
 
-class Table64TrackPopupTest : public HomePressFixture {
+class Table64TrackPopupTest : public test::PopupStage<test::WithScreensKinds<HomePressFixture>> {
 protected:
     void SetUp() override {
-        HomePressFixture::SetUp();
+        PopupStage::SetUp();
         if (HasFatalFailure()) {
             return;
         }
-        registerScreensLibraryKinds();
-        touches.addReceiver(game.getStage());
-        texts = std::make_unique<test::MemoryTexts>(); // after the game's start, which installs its own
-        for (const auto& [key, text] : {std::pair{"TID_LEVEL_TRACK_TITLE", "Track"},
-                                        std::pair{"TID_LEVEL_TRACK_SUBTITLE", "Road"},
-                                        std::pair{"TID_LEVEL_TRACK_CLOSE", "Done"},
-                                        std::pair{"TID_ROW_VALUES_CURRENT", "Now"},
-                                        std::pair{"TID_TIER_1", "Bronze"}, std::pair{"TID_TIER_2", "Silver"}}) {
-            texts->texts.emplace(key, String(text));
-        }
+        // After the game's start, which installs its own.
+        texts = test::memoryTexts({{"TID_LEVEL_TRACK_TITLE", "Track"},
+                                   {"TID_LEVEL_TRACK_SUBTITLE", "Road"},
+                                   {"TID_LEVEL_TRACK_CLOSE", "Done"},
+                                   {"TID_ROW_VALUES_CURRENT", "Now"},
+                                   {"TID_TIER_1", "Bronze"},
+                                   {"TID_TIER_2", "Silver"}});
     }
     void TearDown() override {
         texts.reset();
-        touches.removeReceiver(game.getStage());
         GroupState::deleteInstance();
-        HomePressFixture::TearDown();
+        PopupStage::TearDown();
     }
     static void setGroupLevel(int32_t value) {
         auto record = std::make_unique<GroupRecord>();
@@ -109,17 +105,8 @@ protected:
         EXPECT_TRUE(popups->showPopup(std::move(made), true, true, false));
         return popup;
     }
-    void frame() {
-        popups->update(0.05f);
-        renderer.beginFrame(1024, 576);
-        game.getStage()->drawFrame(renderer, 1024, 576, 0.05f);
-        renderer.endFrame();
-    }
 
     std::unique_ptr<test::MemoryTexts> texts;
-    TouchDispatcher touches;
-    std::shared_ptr<ql3dContext> device = createNullContext();
-    BatchRenderer renderer{device};
 };
 
 // Made by kind from the sample clip: its texts, the first row's marker (y 60) and the second marker hidden,

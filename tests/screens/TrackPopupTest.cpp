@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "ModelPopupsFixture.h"
+#include "PopupTestSupport.h"
 #include "ReadyHome.h"
-#include "StageTaps.h"
 #include "app/ListPopup.h"
 #include "app/ModeManager.h"
 #include "core/Log.h"
@@ -28,8 +28,6 @@
 #include "home/PlayerState.h"
 #include "home/ProgressRecord.h"
 #include "home/WellKnownRows.h"
-#include "render/BatchRenderer.h"
-#include "render/device/null/NullContext.h"
 #include "screens/home/HintPointer.h"
 #include "screens/home/HomeHints.h"
 #include "ui/Button.h"
@@ -38,7 +36,6 @@
 #include "ui/PopupManager.h"
 #include "ui/ScrollView.h"
 #include "ui/Stage.h"
-#include "ui/TouchDispatcher.h"
 
 namespace ql {
 namespace {
@@ -49,35 +46,29 @@ using test::ReadyHome;
 constexpr int32_t kHintsOn = 1 << tp::kHintsBit;
 constexpr int32_t kHintDone = 1 << tp::kDoneBit;
 
-class TrackPopupTest : public test::ModelPopupsFixture {
+class TrackPopupTest : public test::PopupStage<test::ModelPopupsFixture>, protected test::OwnHomeModes {
 protected:
     void SetUp() override {
-        ModelPopupsFixture::SetUp();
+        PopupStage::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
         registerClipFileKind(); // as the home mode does as it enters (an earlier test may have reset the kinds)
         // A popup made by an earlier test before the kind was registered left the file's load failed.
         if (!isClipFileRegistered(String(tp::kClipFile))) {
             ResourceRegistry::instance().remove(tp::kClipFile);
         }
-        touches.addReceiver(game.getStage());
         registerTrackPopupKinds();
     }
     void TearDown() override {
-        if (saved_ != nullptr || getModeManager() == &modes_) {
-            popups->closeAll();
-            popups->update(0.016f);
-            setModeManager(saved_);
-        }
+        leaveOwnHome();
         setHintStep(kNoHintStep);
-        touches.removeReceiver(game.getStage());
-        ModelPopupsFixture::TearDown();
+        PopupStage::TearDown();
     }
     // A running home whose configuration value 28 is `config28` (0: absent).
     HomeMode* runHome(int32_t config28, const ReadyHome::Fill& fill = nullptr,
                       const ReadyHome::PlayerFill& player = nullptr) {
-        saved_ = getModeManager();
-        setModeManager(&modes_);
-        ReadyHome::deliverHomeData(
-            session_,
+        return runOwnHome(
             [config28, fill](HomeSettings& settings, HomeModel& model) {
                 if (config28 != 0) {
                     settings.addConfigValue(tp::kDoneConfigId, config28);
@@ -87,26 +78,13 @@ protected:
                 }
             },
             nullptr, 2, player);
-        return ReadyHome::runHome(session_, modes_);
     }
     TrackPopup& open(int tab) {
         EXPECT_TRUE(openTrackPopup(tab));
         auto* shown = dynamic_cast<TrackPopup*>(popups->findPopupByType(tp::kKind));
         EXPECT_NE(shown, nullptr);
-        for (int i = 0; i < 30; ++i) {
-            frame();
-        }
+        settle();
         return *shown;
-    }
-    void frame(float dt = 0.05f) {
-        popups->update(dt);
-        renderer.beginFrame(1024, 576);
-        game.getStage()->drawFrame(renderer, 1024, 576, dt);
-        renderer.endFrame();
-    }
-    void tap(DisplayObject& object) {
-        test::tapStageCentre(touches, object);
-        frame();
     }
     static size_t pending(const HomeMode& home, int32_t type) {
         size_t n = 0;
@@ -124,13 +102,6 @@ protected:
         }
         return value;
     }
-
-    TouchDispatcher touches;
-    std::shared_ptr<ql3dContext> device = createNullContext();
-    BatchRenderer renderer{device};
-    ClientSession session_{ConnectionSettings{}, ClientVersion{}};
-    ModeManager modes_;
-    ModeManager* saved_ = nullptr;
 };
 
 // Whether the button's face stands at the label's frame.
@@ -566,9 +537,7 @@ TEST_F(TrackPopupTest, TheShortcutOpensTheTrackOnItsSecondTab) {
     ASSERT_TRUE(popups->showPopup(std::make_unique<TrackShortcutPopup>(1)));
     auto* shortcut = dynamic_cast<TrackShortcutPopup*>(popups->findPopupByType(track_shortcut::kKind));
     ASSERT_NE(shortcut, nullptr);
-    for (int i = 0; i < 30; ++i) {
-        frame();
-    }
+    settle();
     ASSERT_NE(shortcut->shortcutButton(), nullptr);
     tap(*shortcut->shortcutButton());
     auto* track = dynamic_cast<TrackPopup*>(popups->findPopupByType(tp::kKind));
@@ -591,9 +560,7 @@ TEST_F(TrackPopupTest, TheFirstDialogButtonClosesBothPopups) {
         ASSERT_TRUE(popups->showPopup(PopupKindRegistry::instance().create(kind)));
         Popup* popup = popups->findPopupByType(kind);
         ASSERT_NE(popup, nullptr);
-        for (int i = 0; i < 30; ++i) {
-            frame();
-        }
+        settle();
         ASSERT_NE(popup->closeButton(), nullptr);
         popup->closeButton()->setVisible(false);
         static_cast<Panel&>(*popup).onBackButton(*popup->closeButton());

@@ -57,6 +57,21 @@ inline int sendMemberRecord(GroupState& state, const BannerMemberFields* member)
     });
 }
 
+// The own group's member list (24301) naming the member, then the member record (22161) that has the
+// banner advertise it.
+inline void advertiseGroupMember(GroupState& state, const LongId& group, const LongId& id, const char* name) {
+    deliverGroupMessage(state, group_requests::kGroupDetailsType, [&](FieldRecord& f) {
+        f.setNumber("ownGroup", 1);
+        FieldRecord& profile = f.record("profile");
+        profile.at("members").present = true;
+        FieldRecord& member = profile.append("members");
+        member.setId("memberId", id);
+        namedRowRefs(member.record("displayRecord"))->name = String(name);
+    });
+    const BannerMemberFields fields{id, false, 0, 0, group};
+    sendMemberRecord(state, &fields);
+}
+
 struct BannerTeamFields {
     LongId id;
     LongId leader;

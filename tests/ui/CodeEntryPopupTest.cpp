@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "UiTestFont.h"
+#include "FontStageTest.h"
 #include "UiTestTexts.h"
 
 #include <map>
@@ -22,30 +22,24 @@
 namespace ql::test {
 namespace {
 
-class CodeEntryPopupTest : public ::testing::Test {
+class CodeEntryPopupTest : public FontStageTest {
 protected:
     void SetUp() override {
-        if (!haveUiTestFont()) {
-            GTEST_SKIP() << "DejaVu Sans is not installed";
+        FontStageTest::SetUp();
+        if (!ready) {
+            return;
         }
-        ASSERT_TRUE(installUiTestFont());
-        setMainStage(&stage);
-        stage.setViewport(1024, 576);
         texts = std::make_unique<ScopedTestTexts>();
         texts->set(code_entry::kInstructionKey, "See <LINK_TERMS> or <LINK_HELP>.");
         texts->set(code_entry::kHelpLinkKey, "help");
         texts->set(code_entry::kTermsLinkKey, "terms");
         texts->set(code_entry::kDisplayTextKey, "ABCDEFGHI");
-        ready = true;
     }
     void TearDown() override {
         if (ready) {
             texts.reset();
-            PopupManager::destroyInstance();
-            setMainStage(nullptr);
-            FontManager::destroy();
-            GlyphCache::destroy();
         }
+        FontStageTest::TearDown();
     }
     template <class T>
     T* show(std::unique_ptr<T> made) {
@@ -53,9 +47,7 @@ protected:
         EXPECT_TRUE(ql::test::testPopupManager()->showPopup(std::move(made), true));
         return popup;
     }
-    Stage stage;
     std::unique_ptr<ScopedTestTexts> texts;
-    bool ready = false;
 };
 
 TEST(CodeEntryLinks, AnInstructionSplitsAtItsTwoMarkersInTheirOrder) {

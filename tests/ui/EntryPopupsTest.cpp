@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "UiTestFont.h"
+#include "FontStageTest.h"
 
 #include <cstdio>
 #include <string>
@@ -22,28 +22,7 @@
 namespace ql::test {
 namespace {
 
-class EntryPopupsTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (!haveUiTestFont()) {
-            GTEST_SKIP() << "DejaVu Sans is not installed";
-        }
-        ASSERT_TRUE(installUiTestFont());
-        setMainStage(&stage);
-        stage.setViewport(1024, 576);
-        ready = true;
-    }
-    void TearDown() override {
-        if (ready) {
-            PopupManager::destroyInstance();
-            setMainStage(nullptr);
-            FontManager::destroy();
-            GlyphCache::destroy();
-        }
-    }
-    Stage stage;
-    bool ready = false;
-};
+class EntryPopupsTest : public FontStageTest {};
 
 TEST_F(EntryPopupsTest, NamesAndTextsMustShowSomethingButEmptyNamesMayBeAllowed) {
     const Font& font = *FontManager::get()->getFont(0);

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "MemoryTexts.h"
-#include "UiTestFont.h"
+#include "FontStageTest.h"
 
 #include <string>
 
@@ -21,37 +21,29 @@
 namespace ql::test {
 namespace {
 
-class ListContentPopupTest : public ::testing::Test {
+class ListContentPopupTest : public FontStageTest {
 protected:
     void SetUp() override {
-        if (!haveUiTestFont()) {
-            GTEST_SKIP() << "DejaVu Sans is not installed";
+        FontStageTest::SetUp();
+        if (!ready) {
+            return;
         }
-        ASSERT_TRUE(installUiTestFont());
-        setMainStage(&stage);
-        stage.setViewport(1024, 576);
         texts.texts["TID_LIST_POPUP_TITLE"] = String("List");
         texts.texts["TID_LIST_POPUP_DESC"] = String("Everything in <KEY>:");
         texts.texts["TID_LIST_POPUP_BUTTON"] = String("Close");
         texts.texts["TID_OWNER"] = String("your bag");
-        ready = true;
     }
     void TearDown() override {
         if (ready) {
             setOverlayHooks({});
-            PopupManager::destroyInstance();
-            setMainStage(nullptr);
-            FontManager::destroy();
-            GlyphCache::destroy();
         }
+        FontStageTest::TearDown();
     }
     static std::string textOf(const ListPopupContent& content, const char* name) {
         DisplayObject* object = content.getClip()->findDescendantByName(String(name));
         return object != nullptr && object->isTextField() ? static_cast<TextField*>(object)->getText().c_str() : "?";
     }
-    Stage stage;
     MemoryTexts texts;
-    bool ready = false;
 };
 
 TEST_F(ListContentPopupTest, TheContentNamesItsOwnerAndScrollsItsListVerticallyOnly) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "LogCapture.h"
+#include "OwnStageTest.h"
 #include "ui/CheckButton.h"
 #include "ui/ClipFile.h"
 #include "ui/ClipFileWriter.h"
@@ -34,25 +35,7 @@ std::unique_ptr<MovieClip> screenClip(const char* placeholderName = list_layout:
     return files.back()->instantiateExport("screen");
 }
 
-// A cell of w x h centred on its origin.
-std::unique_ptr<Shape> cell(float w, float h) {
-    auto shape = std::make_unique<Shape>();
-    ShapeItem item;
-    item.rect = {-w * 0.5f, -h * 0.5f, w * 0.5f, h * 0.5f};
-    shape->setItems({item});
-    return shape;
-}
-
-class ListLayoutTest : public ::testing::Test {
-protected:
-    void SetUp() override { screen(1024, 576); }
-    void TearDown() override { setMainStage(nullptr); }
-    void screen(int width, int height) {
-        stage.setViewport(width, height);
-        setMainStage(&stage);
-    }
-    Stage stage;
-};
+class ListLayoutTest : public OwnStageTest {};
 
 TEST_F(ListLayoutTest, TheOrientationChoosesTheScrollingAxes) {
     struct Case {
@@ -149,7 +132,7 @@ TEST_F(ListLayoutTest, SevenItemsInRowsOfThreeLeaveTheLoneItemInTheFirstColumn) 
     auto list = ListLayout::create(*clip, ListLayout::kVertical, 1, 1);
     std::vector<std::unique_ptr<Shape>> cells;
     for (int i = 0; i < 7; ++i) {
-        cells.push_back(cell(60, 40));
+        cells.push_back(centredBox(60, 40));
         list->addItem(cells.back().get());
     }
     const float end = list->layoutItems(3, false, false, 5.0f, 8.0f);
@@ -194,10 +177,10 @@ TEST_F(ListLayoutTest, GridsOfSeveralCountsAndWidthsEndOneCellBelowTheirLastRow)
         auto list = ListLayout::create(*clip, ListLayout::kVertical, 1, 1, String("on"), String("first"));
         std::vector<std::unique_ptr<Shape>> cells;
         for (int i = 0; i < c.count; ++i) {
-            cells.push_back(cell(c.width, 40));
+            cells.push_back(centredBox(c.width, 40));
             list->addItem(cells.back().get());
         }
-        auto later = cell(40, 40);
+        auto later = centredBox(40, 40);
         list->addFirstSectionItem(later.get());
         list->layoutItems(3, false, false, 0.0f, 0.0f);
         EXPECT_FLOAT_EQ(cells.back()->getX(), c.lastX) << c.count;
@@ -235,10 +218,10 @@ TEST_F(ListLayoutTest, AHorizontalListsSectionsStartAfterItsLastColumn) {
     auto list = ListLayout::create(*clip, ListLayout::kHorizontal, 1, 1, String("on"), String("first"));
     std::vector<std::unique_ptr<Shape>> cells;
     for (int i = 0; i < 3; ++i) {
-        cells.push_back(cell(50, 40));
+        cells.push_back(centredBox(50, 40));
         list->addItem(cells.back().get());
     }
-    auto later = cell(40, 40);
+    auto later = centredBox(40, 40);
     list->addFirstSectionItem(later.get());
     list->layoutItems(2, false, false, 0.0f, 0.0f, 10.0f);
     EXPECT_FLOAT_EQ(cells[2]->getX(), 85.0f); // the second column: 10 + 50 + 25
@@ -251,7 +234,7 @@ TEST_F(ListLayoutTest, SectionsFollowTheListUnderTheirHeaders) {
     ASSERT_NE(list->secondHeader(), nullptr);
     std::vector<std::unique_ptr<Shape>> cells;
     auto add = [&](int section) {
-        cells.push_back(cell(40, 40));
+        cells.push_back(centredBox(40, 40));
         if (section == 0) list->addItem(cells.back().get());
         if (section == 1) list->addFirstSectionItem(cells.back().get());
         if (section == 2) list->addSecondSectionItem(cells.back().get());
@@ -313,7 +296,7 @@ TEST_F(ListLayoutTest, ALayoutMeasuresEachItemAFixedNumberOfTimes) {
 
 TEST_F(ListLayoutTest, RemovingItemsChangesOnlyTheLists) {
     auto list = ListLayout::create(*screenClip(), 1, 1, 1);
-    auto a = cell(10, 10), b = cell(10, 10), stranger = cell(10, 10);
+    auto a = centredBox(10, 10), b = centredBox(10, 10), stranger = centredBox(10, 10);
     list->removeAll(); // on an empty list: only the content is cleared
     list->addItem(a.get());
     list->addItem(b.get());
@@ -340,7 +323,7 @@ TEST_F(ListLayoutTest, ARowStartsAtTheCentreAndTheClipGrowsAlongTheScrollingAxes
     } cases[] = {{1, 0, 1000}, {2, 1000, 0}, {3, 1000, 1000}};
     for (const Case& c : cases) {
         auto list = ListLayout::create(*screenClip(), c.orientation, 1, 1);
-        auto a = cell(100, 50), b = cell(100, 50);
+        auto a = centredBox(100, 50), b = centredBox(100, 50);
         list->addItem(a.get());
         list->addItem(b.get());
         list->layoutRow();
@@ -361,7 +344,7 @@ TEST_F(ListLayoutTest, ARowStartsAtTheCentreAndTheClipGrowsAlongTheScrollingAxes
 TEST_F(ListLayoutTest, ARowIsMeasuredOnlyByExtendClipAndRemovingEverythingMeasuresAgain) {
     for (int orientation : {1, 2, 3}) {
         auto list = ListLayout::create(*screenClip(), orientation, 1, 1);
-        auto a = cell(100, 50), b = cell(100, 50);
+        auto a = centredBox(100, 50), b = centredBox(100, 50);
         list->addItem(a.get());
         list->addItem(b.get());
         list->layoutRow();
@@ -372,7 +355,7 @@ TEST_F(ListLayoutTest, ARowIsMeasuredOnlyByExtendClipAndRemovingEverythingMeasur
 
         // A refill after the extended row: one item laid out as a list measures as that item alone.
         list->removeAll();
-        auto c = cell(100, 50);
+        auto c = centredBox(100, 50);
         list->addItem(c.get());
         list->layoutItems(1, false, false, 0, 0);
         const QuadRect& rect = list->view().getContentRect();
@@ -387,7 +370,7 @@ TEST_F(ListLayoutTest, ScrollingToAnOffsetMovesTheMainAxisWithinTheFrame) {
         auto list = ListLayout::create(*screenClip(), orientation, 1, 1);
         std::vector<std::unique_ptr<Shape>> cells;
         for (int i = 0; i < 20; ++i) {
-            cells.push_back(cell(100, 100));
+            cells.push_back(centredBox(100, 100));
             list->addItem(cells.back().get());
         }
         list->layoutItems(1, false, false, 0, 0);
@@ -406,11 +389,11 @@ TEST_F(ListLayoutTest, AChildLandsOneHeaderBelowTheTopAndAnotherIsScrolledToAcro
     auto list = ListLayout::create(*screenClip(), ListLayout::kVertical, 1, 1);
     std::vector<std::unique_ptr<Shape>> cells;
     for (int i = 0; i < 10; ++i) {
-        cells.push_back(cell(100, 100));
+        cells.push_back(centredBox(100, 100));
         list->addItem(cells.back().get());
     }
     list->layoutItems(1, false, false, 0, 0);
-    auto header = cell(100, 30);
+    auto header = centredBox(100, 30);
     scrollChildBelowHeader(*list, *cells[5], *header);
     EXPECT_FLOAT_EQ(list->view().getScroller().getVisibleTop(), 500.0f - 30.0f);
 
@@ -428,7 +411,7 @@ TEST_F(ListLayoutTest, AChildLandsOneHeaderBelowTheTopAndAnotherIsScrolledToAcro
     EXPECT_FLOAT_EQ(strip->view().getScroller().getVisibleLeft(), 0.0f);
 
     // A shown detail view is parked with the list's position.
-    auto detail = cell(10, 10);
+    auto detail = centredBox(10, 10);
     Sprite owner;
     owner.addChild(detail.get());
     DisplayObject* shown = detail.get();
@@ -489,7 +472,7 @@ TEST_F(ListLayoutTest, ScrollAreasFromPlaceholders) {
     }
     {
         // The extra height stretches an object; on the design screen nothing changes; null is nothing.
-        auto tall = cell(10, 100);
+        auto tall = centredBox(10, 100);
         stretchToExtraHeight(tall.get());
         EXPECT_NEAR(tall->getHeight(), 100.0f, 0.01f);
         screen(1024, 676);
@@ -513,7 +496,7 @@ TEST(ScrollViewOptions, ANewViewCentresSmallContentAndAListPinsItTopLeft) {
         } else {
             view.setScrollerIntOption(c.flags);
         }
-        auto shape = cell(40, 40);
+        auto shape = centredBox(40, 40);
         shape->setPosition(20, 20);
         view.addContent(shape.get());
         view.update(0.0f);
@@ -526,7 +509,7 @@ TEST(ScrollViewOptions, ANewViewCentresSmallContentAndAListPinsItTopLeft) {
 
 TEST(ScrollViewOptions, LeadingOffsetAlignmentAndCentreScrolls) {
     ScrollView view(100, 100);
-    auto shape = cell(40, 40);
+    auto shape = centredBox(40, 40);
     shape->setPosition(60, 70); // content bounds from (40, 50) to (80, 90)
     view.addContent(shape.get());
     EXPECT_FLOAT_EQ(view.getContentWidth(), 40.0f);
@@ -605,7 +588,7 @@ TEST_F(ListLayoutTest, TheFrameShowsTheViewButKeepsWhatItsItemsHid) {
     auto clip = screenClip();
     auto list = ListLayout::create(*clip, ListLayout::kHorizontal, 1, 1);
     ASSERT_NE(list, nullptr);
-    auto markShape = cell(10, 10);
+    auto markShape = centredBox(10, 10);
     Shape* mark = markShape.get();
     auto item = std::make_unique<Sprite>();
     item->addChild(mark);

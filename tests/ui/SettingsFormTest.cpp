@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "UiTestFont.h"
+#include "FontStageTest.h"
 
 #include <cstdio>
 #include <memory>
@@ -27,26 +27,8 @@
 namespace ql::test {
 namespace {
 
-class SettingsFormTest : public ::testing::Test {
+class SettingsFormTest : public FontStageTest {
 protected:
-    void SetUp() override {
-        if (!haveUiTestFont()) {
-            GTEST_SKIP() << "DejaVu Sans is not installed";
-        }
-        ASSERT_TRUE(installUiTestFont());
-        setMainStage(&stage);
-        stage.setViewport(1024, 576);
-        ready = true;
-    }
-    void TearDown() override {
-        if (ready) {
-            PopupManager::destroyInstance();
-            setMainStage(nullptr);
-            FontManager::destroy();
-            GlyphCache::destroy();
-        }
-    }
-
     std::unique_ptr<SettingsForm> makeForm(bool edit) {
         SettingsForm::Hooks hooks;
         hooks.isHomeValueSet = [this](int key) {
@@ -75,8 +57,6 @@ protected:
         entry.view().insertText(String(text));
     }
 
-    Stage stage;
-    bool ready = false;
     bool home105 = false;
     bool home111 = false;
     bool home106 = false;

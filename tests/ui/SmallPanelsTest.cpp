@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "UiTestFont.h"
+#include "FontStageTest.h"
 #include "UiTestTexts.h"
 
 #include <map>
@@ -20,15 +20,13 @@
 namespace ql::test {
 namespace {
 
-class SmallPanelsTest : public ::testing::Test {
+class SmallPanelsTest : public FontStageTest {
 protected:
     void SetUp() override {
-        if (!haveUiTestFont()) {
-            GTEST_SKIP() << "DejaVu Sans is not installed";
+        FontStageTest::SetUp();
+        if (!ready) {
+            return;
         }
-        ASSERT_TRUE(installUiTestFont());
-        setMainStage(&stage);
-        stage.setViewport(1024, 576);
         texts = std::make_unique<ScopedTestTexts>();
         texts->set(small_panels::kNameHiddenKey, "Unnamed player");
         texts->set(small_panels::kEntryPanelPlaceholderKey, "Tap to type");
@@ -41,18 +39,14 @@ protected:
                                                    return true;
                                                },
                                                nullptr, nullptr});
-        ready = true;
     }
     void TearDown() override {
         if (ready) {
             setSmallPanelServices(savedServices);
             PopupManager::setHomeRefresher(nullptr);
             texts.reset();
-            PopupManager::destroyInstance();
-            setMainStage(nullptr);
-            FontManager::destroy();
-            GlyphCache::destroy();
         }
+        FontStageTest::TearDown();
     }
     template <class T>
     T* show(std::unique_ptr<T> made) {
@@ -65,13 +59,11 @@ protected:
             ql::test::testPopupManager()->update(dt);
         }
     }
-    Stage stage;
     std::unique_ptr<ScopedTestTexts> texts;
     SmallPanelServices savedServices;
     String modelText;
     int32_t lockValue = 0;
     std::vector<std::string> sent;
-    bool ready = false;
 };
 
 TEST_F(SmallPanelsTest, TheNamePanelShowsOnlyShowableNamesOfOneToFortyCharacters) {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "MemoryTexts.h"
-#include "UiTestFont.h"
+#include "FontStageTest.h"
 
 #include <memory>
 #include <string>
@@ -23,32 +23,13 @@
 namespace ql::test {
 namespace {
 
-class TextClipSupportTest : public ::testing::Test {
+class TextClipSupportTest : public FontStageTest {
 protected:
-    void SetUp() override {
-        if (!haveUiTestFont()) {
-            GTEST_SKIP() << "DejaVu Sans is not installed";
-        }
-        ASSERT_TRUE(installUiTestFont());
-        setMainStage(&stage);
-        stage.setViewport(1024, 576);
-        ready = true;
-    }
-    void TearDown() override {
-        if (ready) {
-            PopupManager::destroyInstance();
-            setMainStage(nullptr);
-            FontManager::destroy();
-            GlyphCache::destroy();
-        }
-    }
     // The named text field at any depth of the clip.
     static TextField* fieldIn(const MovieClip& clip, const char* name) {
         DisplayObject* object = clip.findDescendantByName(String(name));
         return object != nullptr && object->isTextField() ? static_cast<TextField*>(object) : nullptr;
     }
-    Stage stage;
-    bool ready = false;
 };
 
 TEST_F(TextClipSupportTest, IndexNamesComeFromTheTableThenFromThePattern) {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "UiTestFont.h"
+#include "FontStageTest.h"
 #include "MemoryTexts.h"
 
 #include <string>
@@ -19,15 +19,13 @@
 namespace ql::test {
 namespace {
 
-class TextEntryPagesTest : public ::testing::Test {
+class TextEntryPagesTest : public FontStageTest {
 protected:
     void SetUp() override {
-        if (!haveUiTestFont()) {
-            GTEST_SKIP() << "DejaVu Sans is not installed";
+        FontStageTest::SetUp();
+        if (!ready) {
+            return;
         }
-        ASSERT_TRUE(installUiTestFont());
-        setMainStage(&stage);
-        stage.setViewport(1024, 576);
         texts.texts["TID_TEXT_ENTRY_WRONG"] = String("That is not the text asked for.");
         texts.texts["TID_TEXT_CONFIRM_MISMATCH"] = String("The two texts differ.");
         texts.texts["entry.too_short"] = String("Too short.");
@@ -36,16 +34,12 @@ protected:
                                          return true;
                                      },
                                      [this] { ++marks; }});
-        ready = true;
     }
     void TearDown() override {
         if (ready) {
             setTextPageServices(saved);
-            PopupManager::destroyInstance();
-            setMainStage(nullptr);
-            FontManager::destroy();
-            GlyphCache::destroy();
         }
+        FontStageTest::TearDown();
     }
     // A page-stack popup shown on the manager with a first page of the mode.
     PageStackPopup* open(int mode, const char* expected) {
@@ -61,12 +55,10 @@ protected:
     }
     static std::string shown(const TextField* field) { return field != nullptr ? field->getText().c_str() : "?"; }
 
-    Stage stage;
     MemoryTexts texts;
     TextPageServices saved;
     std::vector<std::string> sent;
     int marks = 0;
-    bool ready = false;
 };
 
 TEST_F(TextEntryPagesTest, TheSameTextTwiceSendsOneConfirmedTextAndClosesThePopup) {
