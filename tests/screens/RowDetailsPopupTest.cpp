@@ -373,7 +373,13 @@ TEST_F(RowDetailsPopupTest, ThePlayerActionPopupsCloseButtonClosesIt) {
     EXPECT_EQ(close->getName(), String(Panel::kCloseNames[0]));
     tap(*close);
     frames(5);
-    EXPECT_TRUE(popup->isClosing() || popup->isClosed());
+    // The manager may have deleted the closed popup by now: look for it on the stack, never through it.
+    bool stillOpen = false;
+    for (int i = 0; i < popups->getPopupCount(); ++i) {
+        const Popup* shown = popups->getPopupAt(i);
+        stillOpen = stillOpen || (shown == popup && !shown->isClosing() && !shown->isClosed());
+    }
+    EXPECT_FALSE(stillOpen);
     EXPECT_TRUE(sent.empty());
 }
 
