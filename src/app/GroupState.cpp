@@ -11,6 +11,7 @@
 #include <chrono>
 
 #include "app/HomeMode.h"
+#include "app/KeyListsTaker.h"
 #include "app/HomeScreen.h"
 #include "app/HomeScreenHolder.h"
 #include "app/LazyPanel.h"
@@ -163,11 +164,12 @@ bool TallyListController::deliver(const FieldRecord& page) {
 
 bool TallyListController::passKeyLists(MessagePtr& message) {
     PopupManager* popups = PopupManager::findInstance();
-    auto* popup = popups != nullptr ? findPlayerConfirmPopup(player_requests::kSecondConfirmDialogType) : nullptr;
-    if (popup == nullptr || message == nullptr || popup->isClosing() || popup->isClosed()) {
+    Popup* open = popups != nullptr && message != nullptr ? popups->findPopupByType(group_requests::kKeyListsPopupKind) : nullptr;
+    IKeyListsTaker* taker = queryPopupInterface<IKeyListsTaker>(open);
+    if (taker == nullptr) {
         return false;
     }
-    popup->takeKeyLists(std::move(message));
+    taker->takeKeyLists(std::move(message));
     return true;
 }
 

@@ -107,8 +107,9 @@ public:
     bool deliver(const FieldRecord& page);
     // A receiver going away: its waiting requests are forgotten.
     void forget(ITallyPageReceiver* receiver);
-    // Keyed number lists (22173) for the popup of kind 114: the open popup takes the message (true, the
-    // pointer left null); without that popup the message stays with the caller, which drops it (false).
+    // Keyed number lists (22173) for the popup of kind 114: the lowest open one takes the message through its
+    // IKeyListsTaker (true, the pointer left null); without such a popup open, or when it takes no lists, the
+    // message stays with the caller, which drops it (false).
     bool passKeyLists(MessagePtr& message);
     size_t waiting() const { return pending_.size(); }
     // The waiting request of a number (null when none waits under it).
@@ -153,6 +154,7 @@ inline constexpr int32_t kTallyPageAnswerType = 22160;
 inline constexpr int32_t kTallyValuesType = 22162; // three values for the request table's flag and status
 inline constexpr int32_t kTallyStatusType = 22161;
 inline constexpr int32_t kTallyKeyListsType = 22173; // keyed number lists for the open popup of kind 114
+inline constexpr int kKeyListsPopupKind = 114;           // the popup kind that takes them (an IKeyListsTaker)
 inline constexpr int32_t kTallyStageRequestType = 12173;
 inline constexpr int32_t kGroupStatusType = 22165;
 inline constexpr int32_t kStatusRequestType = 12196;

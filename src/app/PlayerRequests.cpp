@@ -82,19 +82,6 @@ bool PlayerConfirmPopup::confirm() {
     return sent;
 }
 
-void PlayerConfirmPopup::takeKeyLists(MessagePtr message) {
-    if (message == nullptr) {
-        return;
-    }
-    keyLists_ = std::move(message);
-    ++keyListsTaken_;
-}
-
-const FieldRecord* PlayerConfirmPopup::keyLists() const {
-    auto* lists = dynamic_cast<const CatalogueMessage*>(keyLists_.get());
-    return lists != nullptr ? &lists->fields() : nullptr;
-}
-
 PlayerRequestState& PlayerRequestState::instance() {
     static PlayerRequestState state;
     return state;

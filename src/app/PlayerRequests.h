@@ -17,7 +17,6 @@
 namespace ql {
 
 class CatalogueMessage;
-class FieldRecord;
 class HomeMode;
 
 namespace player_requests {
@@ -58,17 +57,9 @@ public:
     bool confirm();
     bool holdsMessage() const { return message_ != nullptr; }
     const String& playerName() const { return name_; }
-    // The keyed number lists (22173) the server sends while confirmation 114 is open: the popup takes the message
-    // (a later one replaces it) and deletes it with itself.
-    void takeKeyLists(MessagePtr message);
-    // The lists of the last message taken (each {key, list1, list2}); null before one came.
-    const FieldRecord* keyLists() const;
-    int keyListMessagesTaken() const { return keyListsTaken_; }
 
 private:
     std::unique_ptr<CatalogueMessage, MessageDeleter> message_;
-    MessagePtr keyLists_;
-    int keyListsTaken_ = 0;
     String name_;
     int dialogType_ = 0;
 };

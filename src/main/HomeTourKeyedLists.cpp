@@ -1,7 +1,6 @@
 #include "main/HomeTourKeyedLists.h"
 
 #include <memory>
-#include <string>
 
 #include "app/ClientSession.h"
 #include "app/GameInstance.h"
@@ -11,6 +10,7 @@
 #include "core/String.h"
 #include "main/HomeTourLine.h"
 #include "net/CatalogueMessage.h"
+#include "screens/cards/RowDetailsPopup.h"
 #include "ui/PopupManager.h"
 
 namespace {
@@ -49,34 +49,29 @@ void runHomeTourKeyedLists(double seconds) {
         printHomeTourLine(seconds, "keyed lists: no popup manager or session");
         return;
     }
+    // The second player confirmation (dialog type 114 of the generic dialog) open beside the strip.
     auto request = ql::makeCatalogueMessage(ql::player_requests::kSecondConfirmType);
     if (request != nullptr) {
         request->fields().setId("playerId", ql::LongId(5, 14));
     }
-    auto made = std::make_unique<ql::PlayerConfirmPopup>(ql::player_requests::kSecondConfirmDialogType, std::move(request),
-                                                         ql::String("Walker"));
-    ql::PlayerConfirmPopup* popup = made.get();
-    if (!popups->showPopup(std::move(made), true)) {
+    auto confirmation = std::make_unique<ql::PlayerConfirmPopup>(ql::player_requests::kSecondConfirmDialogType,
+                                                                 std::move(request), ql::String("Walker"));
+    ql::PlayerConfirmPopup* confirm = confirmation.get();
+    auto made = ql::ItemStripPopup::create({});
+    ql::ItemStripPopup* strip = made.get();
+    if (!popups->showPopup(std::move(confirmation), true) || !popups->showPopup(std::move(made), true)) {
         printHomeTourLine(seconds, "keyed lists: popup 114 not shown");
         return;
     }
     session->onMessage(receivedKeyLists(3));
-    const int taken = popup->keyListMessagesTaken();
-    const ql::FieldRecord* lists = popup->keyLists();
-    std::string keys;
-    if (lists != nullptr) {
-        for (const ql::FieldRecord& entry : lists->at("entries").records) {
-            keys += (keys.empty() ? "" : "/") + std::to_string(entry.number("key")) + ":" +
-                    std::to_string(entry.at("list1").ints.size());
-        }
-    }
-    const bool stillAsks = popup->holdsMessage();
-    popup->close();
+    const int taken = strip->keyListsTaken();
+    const bool stillAsks = confirm->holdsMessage();
+    strip->close();
     // The closing popup is still on the stack until the manager's next update, but no longer takes lists.
     session->onMessage(receivedKeyLists(7));
-    const bool reopened = popup->keyListMessagesTaken() != taken;
-    printHomeTourLine(seconds, "keyed lists: popup 114 took %d message(s) (keys %s), its request %s. "
+    const bool reopened = strip->keyListsTaken() != taken;
+    confirm->close();
+    printHomeTourLine(seconds, "keyed lists: popup 114 took %d message(s), the confirmation's request %s. "
                       "with the popup closed the next lists %s",
-                      taken, keys.empty() ? "none" : keys.c_str(), stillAsks ? "still held" : "gone",
-                      reopened ? "reached the closing popup" : "were dropped");
+                      taken, stillAsks ? "still held" : "gone", reopened ? "reached the closing popup" : "were dropped");
 }

@@ -23,6 +23,7 @@
 #include "app/FriendList.h"
 #include "app/GroupState.h"
 #include "GroupMembership.h"
+#include "KeyListsTakerPopup.h"
 #include "app/KakaoBridge.h"
 #include "app/LineBridge.h"
 #include "app/LoadingState.h"
@@ -150,9 +151,10 @@ TEST_F(AccountGroupRequestsTest, AReceiverKeepsItsRequestNumberUntilItHasReadEno
     EXPECT_EQ(reader.pages.size(), 2u);
 }
 
-// Keyed number lists (22173) go to the open popup of kind 114, which keeps the last message; without that
-// popup (none open, or only another confirmation) the message is handled and dropped.
-TEST_F(AccountGroupRequestsTest, KeyedListsGoToTheOpenSecondConfirmationPopupOnly) {
+// Keyed number lists (22173) go to the lowest open popup of kind 114 that takes them, which keeps the last
+// message; without one (none open, only the player confirmations of dialog types 113 and 114, a popup of
+// kind 114 that takes no lists, or a taker that is closing) the message is handled and stays with the caller.
+TEST_F(AccountGroupRequestsTest, KeyedListsGoToTheOpenPopupOfKind114ThatTakesThem) {
     PopupManager::createInstance();
     PopupManager& popups = *PopupManager::findInstance();
     auto keyLists = [](int32_t key, std::vector<int32_t> first) {
@@ -168,28 +170,46 @@ TEST_F(AccountGroupRequestsTest, KeyedListsGoToTheOpenSecondConfirmationPopupOnl
         auto held = makeCatalogueMessage(kind == player_requests::kSecondConfirmDialogType ? 12104 : 12105);
         return std::make_unique<PlayerConfirmPopup>(kind, std::move(held), String("Ann"));
     };
-    // Both are dialogs of kind 3, shown over each other as their openers show them (forced).
+    auto untaken = [&](const char* what) {
+        MessagePtr lists = keyLists(1, {1});
+        EXPECT_EQ(group.handleMessage(lists), 1) << what;
+        EXPECT_NE(lists, nullptr) << what;
+    };
+    untaken("no popup open");
+    // Both confirmations are dialogs of kind 3, shown over each other as their openers show them (forced).
     ASSERT_TRUE(popups.showPopup(confirm(player_requests::kFirstConfirmDialogType), true, true));
-    MessagePtr unseen = keyLists(1, {1});
-    EXPECT_EQ(group.handleMessage(unseen), 1);
-    EXPECT_NE(unseen, nullptr) << "popup 113 takes none";
-
     auto owned = confirm(player_requests::kSecondConfirmDialogType);
     PlayerConfirmPopup* second = owned.get();
     ASSERT_TRUE(popups.showPopup(std::move(owned), true, true));
+    untaken("only the two player confirmations");
+    Popup* plain = nullptr;
+    {
+        auto made = std::make_unique<Popup>(group_requests::kKeyListsPopupKind);
+        plain = made.get();
+        ASSERT_TRUE(popups.showPopup(std::move(made), false, true));
+    }
+    untaken("a popup of kind 114 that takes no lists");
+    plain->close();
+    popups.update(10.0f);
+
+    auto madeTaker = std::make_unique<test::KeyListsTakerPopup>();
+    test::KeyListsTakerPopup* taker = madeTaker.get();
+    ASSERT_TRUE(popups.showPopup(std::move(madeTaker), false, true));
     for (int32_t key : {4, 6}) {
         MessagePtr lists = keyLists(key, {key, key + 1});
         EXPECT_EQ(group.handleMessage(lists), 1);
         EXPECT_EQ(lists, nullptr) << key;
     }
-    ASSERT_EQ(findPlayerConfirmPopup(player_requests::kSecondConfirmDialogType), second);
-    EXPECT_EQ(second->getPopupKind(), player_requests::kConfirmKind);
-    EXPECT_EQ(second->keyListMessagesTaken(), 2);
-    ASSERT_NE(second->keyLists(), nullptr);
-    const FieldRecord& last = second->keyLists()->at("entries").records.at(0);
-    EXPECT_EQ(last.number("key"), 6);
-    EXPECT_EQ(last.at("list1").ints, (std::vector<int32_t>{6, 7}));
-    EXPECT_TRUE(second->holdsMessage()) << "its own request still waits for the player";
+    EXPECT_EQ(taker->taken, 2);
+    auto* last = dynamic_cast<const CatalogueMessage*>(taker->last.get());
+    ASSERT_NE(last, nullptr);
+    const FieldRecord& entry = last->fields().at("entries").records.at(0);
+    EXPECT_EQ(entry.number("key"), 6);
+    EXPECT_EQ(entry.at("list1").ints, (std::vector<int32_t>{6, 7}));
+    EXPECT_TRUE(second->holdsMessage()) << "the confirmation's own request still waits for the player";
+    taker->close();
+    untaken("the taker closing");
+    EXPECT_EQ(taker->taken, 2);
     PopupManager::destroyInstance();
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "GamePopupsTest.h"
+#include "KeyListsTakerPopup.h"
 #include "app/GroupState.h"
 #include "app/HomeEventPopups.h"
 #include "app/HomeModelViews.h"
@@ -45,12 +46,9 @@ TEST_F(PopupLookupsTest, EachLookupFindsItsClassOfTheKindAndNotAnotherClassOfIt)
          [](Popup* p) { return findMatchmakingWait() == static_cast<RequestPopup*>(p); }},
         {"findPagedPopup", PagedPopup::kKind, [] { return std::make_unique<PagedPopup>(); },
          [](Popup* p) { return findPagedPopup() == static_cast<PagedPopup*>(p); }},
-        // The keyed lists go to the open second confirmation only; elsewhere the message stays with the caller.
-        {"passKeyLists", player_requests::kConfirmKind,
-         [] {
-             return std::make_unique<PlayerConfirmPopup>(player_requests::kSecondConfirmDialogType, makeCatalogueMessage(12104),
-                                                         String("Ann"));
-         },
+        // The keyed lists go to the open popup of kind 114 that takes them; elsewhere the message stays with
+        // the caller.
+        {"passKeyLists", group_requests::kKeyListsPopupKind, [] { return std::make_unique<KeyListsTakerPopup>(); },
          [](Popup* p) {
              TallyListController table;
              MessagePtr lists(makeCatalogueMessage(group_requests::kTallyKeyListsType).release());
@@ -58,7 +56,7 @@ TEST_F(PopupLookupsTest, EachLookupFindsItsClassOfTheKindAndNotAnotherClassOfIt)
              if (p == nullptr) {
                  return !taken && lists != nullptr;
              }
-             return taken && lists == nullptr && static_cast<PlayerConfirmPopup*>(p)->keyListMessagesTaken() == 1;
+             return taken && lists == nullptr && static_cast<KeyListsTakerPopup*>(p)->taken == 1;
          }},
         // The link to a character's values names the model views of the model popup on top.
         {"model popup on top", Popup::kDefaultKind,

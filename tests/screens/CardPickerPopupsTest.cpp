@@ -14,6 +14,7 @@
 #include "LogCapture.h"
 #include "app/ClientSession.h"
 #include "app/GameInstance.h"
+#include "app/HomeShortcuts.h"
 #include "app/HomeEventPopups.h"
 #include "app/HomeMode.h"
 #include "app/ModeManager.h"
@@ -25,6 +26,7 @@
 #include "home/CharacterOrder.h"
 #include "home/FieldCommand.h"
 #include "home/HomeContext.h"
+#include "home/HomeEventLists.h"
 #include "home/HomeLogic.h"
 #include "home/HomeModel.h"
 #include "battle_view/hud/CharacterStatsPopup.h"
@@ -680,6 +682,83 @@ TEST_F(CardPickerPopupsTest, TheRoomViewsSlotsAndMemberMenuOpenThePickers) {
     popups->closeAll();
     popups->update(0.016f);
     view.reset();
+}
+
+// Both pickers hold a card panel that hears the running home's lists and leaves them as it goes. A shown
+// picker closed while the home runs leaves them when the manager deletes it; a shown picker still open when
+// the home ends (log-out, a battle, a lost connection) goes with the home's popups while the home's logic
+// still stands; a picker held outside the manager and deleted after the home went leaves the gone logic
+// alone (the sanitizer runs see any touch of it).
+TEST_F(CardPickerPopupsTest, APickerLeavesTheHomesListsAndNeverTouchesAGoneHome) {
+    enum class Ends { kPickerClosed, kHomeWithPickerShown, kHomeBeforeHeldPicker };
+    struct Case {
+        const char* name;
+        bool characters; // the character picker, else the player cards popup
+        Ends ends;
+    };
+    const Case cases[] = {
+        {"character picker closed in the running home", true, Ends::kPickerClosed},
+        {"player cards closed in the running home", false, Ends::kPickerClosed},
+        {"character picker shown as the home ends", true, Ends::kHomeWithPickerShown},
+        {"player cards shown as the home ends", false, Ends::kHomeWithPickerShown},
+        {"character picker held past the home", true, Ends::kHomeBeforeHeldPicker},
+        {"player cards held past the home", false, Ends::kHomeBeforeHeldPicker},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (modes == nullptr) {
+            home = &test::enterCurrentHome(session, modes, kPlayer);
+            PopupManager::createInstance();
+            popups = PopupManager::findInstance();
+            state = home->logic().getPlayerState();
+        }
+        hold(0);
+        HomeEventLists& events = home->events();
+        std::unique_ptr<Popup> picker;
+        const CardListPanel* panel = nullptr;
+        if (c.characters) {
+            auto made = CharacterPickerPopup::create(0, 0, CharacterPickerPopup::kChooseMode, nullptr);
+            panel = made->cardList();
+            picker = std::move(made);
+        } else {
+            auto made = std::make_unique<PlayerCardsPopup>(kOther);
+            panel = made->cardList();
+            picker = std::move(made);
+        }
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(events.countOwned(panel), 3);
+        EXPECT_EQ(panel->cards().size(), c.characters ? 1u : 0u);
+        Popup* shown = c.ends == Ends::kHomeBeforeHeldPicker ? nullptr : picker.get();
+        if (shown != nullptr) {
+            ASSERT_TRUE(popups->showPopup(std::move(picker), false, true));
+        }
+        switch (c.ends) {
+        case Ends::kPickerClosed:
+            shown->close();
+            popups->update(0.016f);
+            popups->update(0.016f);
+            EXPECT_EQ(popups->getPopupCount(), 0);
+            EXPECT_EQ(events.countOwned(panel), 0) << "the deleted panel left the lists";
+            break;
+        case Ends::kHomeWithPickerShown:
+            modes.reset();
+            EXPECT_EQ(PopupManager::findInstance(), nullptr) << "the home took its popups with it";
+            break;
+        case Ends::kHomeBeforeHeldPicker:
+            modes.reset();
+            EXPECT_EQ(runningHomeLogic(), nullptr);
+            picker.reset(); // after the home and its logic are gone
+            break;
+        }
+        if (modes == nullptr) {
+            setModeManager(game.modeManager());
+            home = nullptr;
+            state = nullptr;
+            popups = nullptr;
+        }
+    }
+    PopupManager::createInstance(); // for the fixture's tear-down
+    popups = PopupManager::findInstance();
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "CurrentHome.h"
 #include "HomePressFixture.h"
 #include "PopupTestSupport.h"
+#include "app/GroupState.h"
 #include "app/HomeMode.h"
 #include "app/HomeScreenHolder.h"
 #include "app/HomeShortcuts.h"
@@ -235,8 +236,9 @@ TEST_F(RowDetailsPopupTest, ThePopupStandsOnTheExactHalfOfAnOddWidth) {
 }
 
 // The item strip keeps kind 114; the second player confirmation is a dialog of kind 3 in dialog type 114.
-// Either opens while the other is open, in both orders, and each is found as itself.
-TEST_F(RowDetailsPopupTest, TheItemStripAndTheSecondPlayerConfirmationOpenTogether) {
+// Either opens while the other is open, in both orders, and each is found as itself; the open strip is the
+// popup of kind 114 that the keyed number lists reach.
+TEST_F(RowDetailsPopupTest, TheItemStripAndTheSecondPlayerConfirmationOpenTogetherAndTheStripTakesTheKeyedLists) {
     for (const bool stripFirst : {true, false}) {
         SCOPED_TRACE(stripFirst ? "the strip first" : "the confirmation first");
         auto strip = ItemStripPopup::create({first});
@@ -256,6 +258,19 @@ TEST_F(RowDetailsPopupTest, TheItemStripAndTheSecondPlayerConfirmationOpenTogeth
         EXPECT_EQ(findPlayerConfirmPopup(player_requests::kSecondConfirmDialogType), shownConfirm);
         EXPECT_EQ(findPlayerConfirmPopup(player_requests::kFirstConfirmDialogType), nullptr);
         EXPECT_EQ(shownConfirm->getPopupKind(), player_requests::kConfirmKind);
+        // The server's keyed number lists go to the strip, never to the confirmation; once the strip
+        // closes they stay with the caller.
+        TallyListController table;
+        MessagePtr lists(makeCatalogueMessage(group_requests::kTallyKeyListsType).release());
+        EXPECT_TRUE(table.passKeyLists(lists));
+        EXPECT_EQ(lists, nullptr);
+        EXPECT_EQ(shownStrip->keyListsTaken(), 1);
+        EXPECT_TRUE(shownConfirm->holdsMessage());
+        shownStrip->close();
+        lists.reset(makeCatalogueMessage(group_requests::kTallyKeyListsType).release());
+        EXPECT_FALSE(table.passKeyLists(lists));
+        EXPECT_NE(lists, nullptr);
+        EXPECT_EQ(shownStrip->keyListsTaken(), 1);
         popups->closeAll();
         popups->update(10.0f);
     }
@@ -325,7 +340,13 @@ TEST_F(RowDetailsPopupTest, ThePlayerActionPopupsCloseButtonClosesIt) {
     EXPECT_EQ(close->getName(), String(Panel::kCloseNames[0]));
     tap(*close);
     frames(5);
-    EXPECT_TRUE(popup->isClosing() || popup->isClosed());
+    // The manager may have deleted the closed popup by now: look for it on the stack, never through it.
+    bool stillOpen = false;
+    for (int i = 0; i < popups->getPopupCount(); ++i) {
+        const Popup* shown = popups->getPopupAt(i);
+        stillOpen = stillOpen || (shown == popup && !shown->isClosing() && !shown->isClosed());
+    }
+    EXPECT_FALSE(stillOpen);
     EXPECT_TRUE(sent.empty());
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/HomeMode.h"
+#include "app/HomeShortcuts.h"
 #include "app/HomeUiContext.h"
 #include "data/DataTables.h"
 #include "data/GameData.h"
@@ -174,16 +176,20 @@ CardListPanel::CardListPanel(CardListProvider& provider, const HomeLogic* logic,
                                    String(card_list::kSecondSectionKey));
     }
     rebuild();
+    if (HomeMode* home = runningHomeMode(); home != nullptr && logic_ == &home->logic()) {
+        logicAlive_ = home->lifetime();
+        logicGuarded_ = true;
+    }
     if (logic_ != nullptr) {
         for (const HomeEventLists::List heard :
              {HomeEventLists::kTeamChanged, HomeEventLists::kCharacterState, HomeEventLists::kModelReplaced}) {
-            logic_->events().add(heard, this, [this](const HomeEvent&) { refreshCards(); });
+            logic_->events().add(heard, this, [this](const HomeEvent&) { refreshCardCollection(*this); });
         }
     }
 }
 
 CardListPanel::~CardListPanel() {
-    if (logic_ != nullptr) {
+    if (logic_ != nullptr && !(logicGuarded_ && logicAlive_.expired())) {
         logic_->events().removeOwner(this);
     }
     if (list_ != nullptr) {
@@ -194,11 +200,6 @@ CardListPanel::~CardListPanel() {
         cards_.pop_back();
     }
     list_.reset();
-}
-
-void CardListPanel::refreshCards() {
-    rebuild();
-    refreshTextFieldsRecursive(getClip(), false, false, false);
 }
 
 void CardListPanel::rebuild() {

@@ -130,7 +130,10 @@ class CardListPanel : public ScalableWidget {
 public:
     // `logic` is the home the cards come from (null: only the provider's own cards). The panel hears the
     // logic's changes of the team, of a character's state and of the model, each of which rebuilds the
-    // cards and refreshes their texts; it stops hearing them when it goes. The logic outlives the panel.
+    // cards and refreshes their texts (refreshCardCollection); it stops hearing them when it goes. When
+    // `logic` is the running home's, the panel follows that home's lifetime: a panel deleted after its home
+    // went (a picker the home closed, deleted on a later frame) leaves the lists alone. Any other logic
+    // outlives the panel.
     CardListPanel(CardListProvider& provider, const HomeLogic* logic, int32_t variant = 0);
     ~CardListPanel() override;
     CardListPanel(const CardListPanel&) = delete;
@@ -157,8 +160,6 @@ public:
     void onButtonPressed(Button& button) override;
 
 private:
-    // The cards made again and their texts refreshed (after a change the panel heard).
-    void refreshCards();
     // Puts a card into the main list or a section; false when it is not shown.
     bool place(CollectionCard& card, bool resorting);
     void layout();
@@ -166,6 +167,9 @@ private:
 
     CardListProvider& provider_;
     const HomeLogic* logic_ = nullptr;
+    // Set with the running home's lifetime when logic_ is that home's logic.
+    std::weak_ptr<const void> logicAlive_;
+    bool logicGuarded_ = false;
     std::unique_ptr<ListLayout> list_;
     CollectionCards cards_;
     CollectionCard* selected_ = nullptr;

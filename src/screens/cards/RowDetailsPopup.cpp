@@ -205,6 +205,11 @@ void ItemStripPopup::addItems(const std::vector<const GameData*>& rows) {
     strip_->updateContentSize();
 }
 
+void ItemStripPopup::takeKeyLists(MessagePtr message) {
+    message.reset();
+    ++keyListsTaken_;
+}
+
 ItemStripPopup::~ItemStripPopup() {
     for (int i = items_.count() - 1; i >= 0; --i) {
         if (strip_ != nullptr) {

@@ -6,6 +6,7 @@
 
 #include "core/Array.h"
 #include "core/String.h"
+#include "app/KeyListsTaker.h"
 #include "ui/ClipWidget.h"
 #include "ui/Popup.h"
 
@@ -100,9 +101,18 @@ private:
 // Shows the row's details popup (no flags). False without a popup manager or when it refused the popup.
 bool showRowDetailsPopup(const GameData* row);
 
-class ItemStripPopup final : public Popup {
+// Kind 114 is also the popup of the group's tiers: the server's keyed number lists (22173) are handed to
+// the open one through IKeyListsTaker.
+class ItemStripPopup final : public Popup, public IKeyListsTaker {
 public:
-    QL_POPUP_CLASS(ItemStripPopup, Popup, "item_strip")
+    using PopupTagOwner = ItemStripPopup;
+    static constexpr PopupInterfaceTag kPopupInterface{"item_strip"};
+    void* popupInterface(const PopupInterfaceTag& tag) override {
+        if (&tag == &IKeyListsTaker::kPopupInterface) {
+            return static_cast<IKeyListsTaker*>(this);
+        }
+        return &tag == &kPopupInterface ? this : Popup::popupInterface(tag);
+    }
     static constexpr int kKind = 114;
 
     // One item per row (named by its localised text key), side by side.
@@ -114,6 +124,10 @@ public:
     void update(float dt) override;
     bool closesOnOutsideTap() const override { return false; }
     bool isModal() const override { return false; }
+    // The tier rows these lists would update are not part of the strip yet: the message is taken and
+    // deleted (counted), and nothing on the popup changes.
+    void takeKeyLists(MessagePtr message) override;
+    int keyListsTaken() const { return keyListsTaken_; }
 
     MovieClip* content() const { return content_.get(); }
     ScrollView* strip() const { return strip_.get(); }
@@ -132,6 +146,7 @@ private:
     float stripWidth_ = 0.0f;
     int32_t firstShown_ = 0;
     Button* dialogButton_ = nullptr;
+    int keyListsTaken_ = 0;
 };
 
 } // namespace ql
