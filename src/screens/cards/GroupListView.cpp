@@ -30,6 +30,9 @@ void GroupListView::reset(const std::vector<GroupRecord>& groups) {
     entries_.reserve(groups.size());
     for (const GroupRecord& record : groups) {
         std::unique_ptr<GroupEntryButton> button = GroupEntryButton::create(record);
+        // The button is made with an empty id; the list's entry stands for its group, so its badge asks
+        // about that group.
+        button->setGroupId(record.id);
         button->setListener(this);
         list_->addContent(button.get());
         entries_.push_back(std::move(button));
