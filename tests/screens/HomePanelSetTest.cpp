@@ -349,9 +349,9 @@ TEST_F(HomePanelSetOnStageTest, AnEntrysBubbleStandsBesideTheAnchorWithItsArrowK
         EXPECT_FLOAT_EQ(bubble->getX(), 300.0f + (c.upper ? 0.5f : -0.5f) * width) << c.upper << " " << c.y;
         EXPECT_FLOAT_EQ(bubble->getY(), c.y) << c.y;
         EXPECT_TRUE(bubble->arrow()->isVisible());
-        // At the top, as far as the bubble's stacked height leaves room for it.
-        EXPECT_FLOAT_EQ(bubble->arrow()->getY(), std::min(bubble->bubbleHeight() - HomePanelSet::kArrowMargin, 0.0f))
-            << c.y;
+        // At the top, also when the stacked bubble is shorter than the arrow's margin.
+        EXPECT_FLOAT_EQ(bubble->arrow()->getY(), 0.0f) << c.y;
+        EXPECT_LT(bubble->bubbleHeight(), HomePanelSet::kArrowMargin) << "one panel's column";
     }
 }
 

@@ -75,7 +75,9 @@ float PanelBubble::bubbleHeight() const {
 
 void PanelBubble::placeArrow(float lift) {
     if (arrow_ != nullptr) {
-        arrow_->setPosition(arrow_->getX(), std::min(bubbleHeight() - HomePanelSet::kArrowMargin, -lift));
+        // Within the bubble: a column shorter than the margin keeps it at the top.
+        arrow_->setPosition(arrow_->getX(),
+                            std::max(0.0f, std::min(bubbleHeight() - HomePanelSet::kArrowMargin, -lift)));
         arrow_->setVisible(true);
     }
 }
