@@ -253,7 +253,7 @@ private:
             logNote(String("claim"), String::format("the timed reward popup shows %d step item(s), none to claim now", items));
             return;
         }
-        if (!checkReachable(current, "the current step's item", false)) {
+        if (!checkReachable(current, "the current step's item")) {
             return;
         }
         quickTap(current);
@@ -267,7 +267,7 @@ private:
             return page != nullptr ? page->tabButton(1) : nullptr;
         });
         if (!check(second != nullptr, String("popup"), String("the entry list has its second tab")) ||
-            !checkReachable(second, "the entry list's second tab", false)) {
+            !checkReachable(second, "the entry list's second tab")) {
             return;
         }
         quickTap(second);
@@ -326,8 +326,8 @@ private:
         if (takesBackKey) {
             pressBackKey();
         } else if (!tapped) {
-            logNote(String("close"), String::format("kind %d: neither its close button nor the back key closes it, "
-                                                    "closed directly", kind));
+            check(false, String("close"), String::format("kind %d: neither its close button nor the back key closes it, "
+                                                         "closed directly", kind));
             onMain([kind] {
                 if (auto* open = openPopup<ql::Popup>(kind)) {
                     open->close();

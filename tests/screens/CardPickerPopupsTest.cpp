@@ -600,6 +600,53 @@ TEST_F(CardPickerPopupsTest, AChosenCharacterOfTheCollectionOpensItsCharacterPop
     model->events.pop_back();
 }
 
+// The chosen character's popup stands on the usable screen although the picker shows it where it stands,
+// and its close button closes it, by a tap on the stage or by the back key; the picker is on top again.
+TEST_F(CardPickerPopupsTest, TheChosenCharactersPopupClosesByItsCloseButtonAndTheBackKey) {
+    ASSERT_FALSE(collection.empty());
+    Stage* shown = game.getStage();
+    ASSERT_NE(shown, nullptr);
+    TouchDispatcher touches;
+    touches.addReceiver(shown);
+    float width = 0.0f;
+    float height = 0.0f;
+    PopupManager::usableScreen(width, height);
+    for (const bool backKey : {false, true}) {
+        SCOPED_TRACE(backKey ? "the back key" : "a tap on the close button");
+        popups->closeAll();
+        popups->update(0.016f);
+        CharacterPickerPopup* picker = show(CharacterPickerPopup::create(0, 0, 0, nullptr));
+        auto* card = const_cast<CollectionCard*>(cardOf(*picker->cardList(), collection[0].first));
+        ASSERT_NE(card, nullptr);
+        picker->onCardChosen(*card);
+        auto* detail = dynamic_cast<CharacterPopup*>(popups->getTopPopup());
+        ASSERT_NE(detail, nullptr);
+        for (int i = 0; i < 20; ++i) {
+            popups->update(0.05f);
+        }
+        Button* close = detail->closeButton();
+        ASSERT_NE(close, nullptr) << "the clip's close button";
+        EXPECT_TRUE(close->isVisible());
+        const QuadRect box = close->getStageBounds();
+        EXPECT_TRUE(box.left >= 0.0f && box.right <= width && box.top >= 0.0f && box.bottom <= height)
+            << box.left << "," << box.top << " " << box.right << "," << box.bottom;
+        if (backKey) {
+            game.onBackKey();
+        } else {
+            test::tapStageCentre(touches, *close);
+        }
+        EXPECT_TRUE(closed(*detail));
+        for (int i = 0; i < 20; ++i) {
+            popups->update(0.05f);
+        }
+        EXPECT_EQ(popups->getTopPopup(), picker);
+        EXPECT_FALSE(closed(*picker));
+    }
+    popups->closeAll();
+    popups->update(0.016f);
+    touches.removeReceiver(shown);
+}
+
 // The room view's openers: the own slot opens the collection picker with the first held character
 // selected; the slot of another, id-less member of a mode-24 room in the own team opens it with the held
 // character of that member's place selected; the member menu's cards panel opens the target's cards.

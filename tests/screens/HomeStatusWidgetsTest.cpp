@@ -74,7 +74,9 @@
 #include "screens/home/MapPreview.h"
 #include "screens/home/HomeLayoutScreen.h"
 #include "screens/home/HomeSupport.h"
+#include "screens/home/RewardStepStrip.h"
 #include "screens/home/TimedSlotsPopup.h"
+#include "screens/cards/EntryListPage.h"
 #include "ui/Button.h"
 #include "ui/ClipFile.h"
 #include "ui/ClipFileWriter.h"
@@ -2077,6 +2079,97 @@ TEST(HomeBadgesTest, ACounterBadgeShowsItsCountAndAddsItUp) {
     refreshCounterBadge(nullptr, 2, true, false, &total, &anyShown);
     EXPECT_EQ(total, 3);
     EXPECT_TRUE(anyShown);
+}
+
+// The step popup a claim opens for a step whose reward the home cannot give on the spot.
+class StepProbePopup final : public Popup {
+public:
+    StepProbePopup() : Popup(201) {}
+};
+
+// The timed reward popup and the entry list open where they stand (the home does not centre them): each
+// puts itself on the usable screen, so a tap reaches its parts there: the current step's item (its claim
+// runs), the entry list's second tab (it becomes current) and each close button (the popup closes).
+TEST_F(HomeStatusWidgetsTest, ThePopupsTheHomeOpensUncentredStandOnTheScreenAndTakeTaps) {
+    std::vector<int32_t> claimed;
+    setRewardStepPopups({nullptr, [&claimed](int32_t step) {
+                             claimed.push_back(step);
+                             return std::make_unique<StepProbePopup>();
+                         }});
+    enum class Part { kCurrentStep, kSecondTab, kClose };
+    const struct {
+        int role;
+        int kind;
+        Part part;
+    } cases[] = {
+        {kHomeTimedRewardButton, TimedSlotsPopup::kKind, Part::kCurrentStep},
+        {kHomeTimedRewardButton, TimedSlotsPopup::kKind, Part::kClose},
+        {kHomeCounterButton1, EntryListPage::kKind, Part::kSecondTab},
+        {kHomeButton38, EntryListPage::kKind, Part::kClose},
+    };
+    float width = 0.0f;
+    float height = 0.0f;
+    PopupManager::usableScreen(width, height);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << homeName(c.role) << " -> kind " << c.kind);
+        claimed.clear();
+        context().ladder = timedReward(2, 1, 4, 3600);
+        setConfig(25, 1);
+        screen->refreshTimedRewardButton();
+        frame();
+        button(c.role).press();
+        for (int i = 0; i < 30; ++i) {
+            frame(0.05f);
+        }
+        Popup* popup = popups->getTopPopup();
+        ASSERT_NE(popup, nullptr);
+        ASSERT_EQ(popup->getKind(), c.kind);
+        Button* target = popup->closeButton();
+        if (c.part == Part::kCurrentStep) {
+            auto* slots = dynamic_cast<TimedSlotsPopup*>(popup);
+            ASSERT_NE(slots, nullptr);
+            target = nullptr;
+            for (const auto& step : slots->stepButtons()) {
+                if (step != nullptr && step->isVisible() && step->isInteractive() && step->isEnabled()) {
+                    target = step.get();
+                    break;
+                }
+            }
+        } else if (c.part == Part::kSecondTab) {
+            auto* page = dynamic_cast<EntryListPage*>(popup);
+            ASSERT_NE(page, nullptr);
+            target = page->tabButton(1);
+        }
+        ASSERT_NE(target, nullptr);
+        const QuadRect box = target->getStageBounds();
+        const float x = (box.left + box.right) * 0.5f;
+        const float y = (box.top + box.bottom) * 0.5f;
+        EXPECT_TRUE(x > 0.0f && x < width && y > 0.0f && y < height) << "at " << x << "," << y;
+        bool reached = false;
+        const std::vector<Sprite*>& under = stage.collectTouchTargets(x, y);
+        for (const Sprite* at = under.empty() ? nullptr : under.back(); at != nullptr; at = at->getParent()) {
+            reached = reached || at == target;
+        }
+        EXPECT_TRUE(reached) << "nothing in front of the part";
+        test::tapStage(touches, x, y);
+        frame();
+        switch (c.part) {
+        case Part::kCurrentStep:
+            EXPECT_EQ(claimed.size(), 1u) << "the current step's claim ran";
+            break;
+        case Part::kSecondTab:
+            EXPECT_EQ(static_cast<EntryListPage*>(popup)->currentTab(), 1);
+            break;
+        case Part::kClose:
+            EXPECT_TRUE(popup->isClosing() || popup->isClosed());
+            break;
+        }
+        popups->closeAll();
+        for (int i = 0; i < 40 && popups->getPopupCount() > 0; ++i) {
+            frame();
+        }
+    }
+    setRewardStepPopups({});
 }
 
 } // namespace

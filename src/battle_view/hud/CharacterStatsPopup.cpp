@@ -139,6 +139,10 @@ std::shared_ptr<ClipFile> makeCharacterStatsFile() {
         character.push_back({32, cs::kCardButtons[i]});
         character.push_back({30, cs::kCardTooltips[i]});
     }
+    // The close button in the background's top right corner, in front of the rest.
+    w.addShape(41, {{196, -216, 232, -180, 200, 60, 60, 255}});
+    w.addTimeline(42, {{41, "face"}});
+    character.push_back({42, Panel::kCloseNames[0]});
     w.addTimeline(40, character);
     w.addExport(cs::kCharacterExport, 40);
     const std::vector<uint8_t> bytes = w.write();
@@ -574,6 +578,12 @@ CharacterPopup::CharacterPopup(const CharacterData* character, const PlayerState
     : Popup(kKind, String(cs::kClipFile), String(cs::kCharacterExport), PanelLook()), character_(character),
       player_(player), upgradePreview_(upgradePreview) {
     setKindValue(kCharacterKind);
+    // Its openers show it where it stands: it centres itself across the usable width, and stands at
+    // mid-height, around which its clip is drawn.
+    float width = 0.0f;
+    float height = 0.0f;
+    PopupManager::usableScreen(width, height);
+    setPositionRounded(width * 0.5f, height * 0.5f);
     setUpFields(getClip());
     MovieClip* clip = getClip();
     if (clip == nullptr) {
@@ -603,6 +613,8 @@ CharacterPopup::CharacterPopup(const CharacterData* character, const PlayerState
         });
     }
     statsButton_ = addButtonWithCallback(cs::kStatsButton, [this] { openStats(); });
+    // The clip's close button is the popup's close button: its tap and the back key close the popup.
+    closeButton_ = addLabelledButton(Panel::kCloseNames[0], String());
     fillCardTexts(clip, 0, character != nullptr ? character->getTextKey() : String());
     fillCardTexts(clip, 2, character != nullptr ? character->getTextKey() : String());
 }

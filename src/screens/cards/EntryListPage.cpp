@@ -114,6 +114,13 @@ EntryListPage::EntryListPage(const HomeLogic* logic, int tab)
     if (clip == nullptr) {
         return; // the clip is missing (reported by its load): an empty popup
     }
+    // The home shows the page where it stands (not centred): the page puts itself at the middle of the
+    // usable screen, and its clip, drawn from its top edge down, rises by half the usable height to the
+    // screen's top.
+    float width = 0.0f;
+    float height = 0.0f;
+    PopupManager::usableScreen(width, height);
+    setPositionRounded(width * 0.5f, height * 0.5f);
     clip->setY(-usableScreenHeight() * 0.5f);
     for (const char* name : e::kHiddenChildren) {
         clip->setChildVisible(name, false);

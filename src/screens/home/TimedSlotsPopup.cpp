@@ -16,6 +16,7 @@
 #include "ui/ClipFileWriter.h"
 #include "ui/MovieClip.h"
 #include "ui/Panel.h"
+#include "ui/PopupManager.h"
 #include "ui/ScrollView.h"
 #include "ui/TextField.h"
 
@@ -34,9 +35,10 @@ void registerTimedSlotsClips() {
         w.addTextField(2, String(), {-300, -240, 240, -210});
         w.addShape(3, {{276, -246, 314, -208, 200, 60, 60, 255}});
         w.addTimeline(4, {{3, "face"}});
-        w.addTextField(5, String(), {-300, -190, 300, 150});
-        w.addShape(6, {{-10, -10, 10, 10, 90, 90, 90, 255}});
+        w.addShape(5, {{-300, -200, 300, 160, 30, 40, 64, 255}}); // the list's box: its bounds size the list
+        w.addShape(6, {{-316, -246, -306, -236, 90, 90, 90, 255}}); // in the corner, beside the list and the title
         w.addTimeline(7, {{6, "face"}});
+        w.addTimeline(14, {{5, "face"}});
         w.addShape(8, {{-300, 170, 300, 240, 60, 120, 80, 255}});
         w.addShape(9, {{-300, 170, 300, 240, 120, 120, 60, 255}});
         w.addTimelineFrames(10, {{8, "running"}, {9, "claimed"}},
@@ -46,7 +48,7 @@ void registerTimedSlotsClips() {
         std::vector<ClipFileChild> children = {{1, "face"},
                                                {2, String(Panel::kTitleField)},
                                                {4, String(Panel::kCloseNames[0])},
-                                               {5, String(t::kListPlaceholder)}};
+                                               {14, String(t::kListPlaceholder)}};
         for (int i = 0; i < t::kPartCount; ++i) {
             const String name = String::format("%s%d", t::kPartPrefix, i);
             children.push_back({static_cast<uint16_t>(i == t::kStatePart ? 10 : 7), name});
@@ -54,17 +56,18 @@ void registerTimedSlotsClips() {
         children.push_back({12, String(t::kOverlay)});
         w.addTimeline(13, children);
         w.addExport(String(t::kExport), 13);
-        // The item: one face per look, a title and the timer text.
+        // The item: one face per look, a title and the timer text; low enough that the list shows a ladder's
+        // steps without scrolling.
         const char* labels[] = {"done", "current", "next", "locked"};
         std::vector<ClipFileChild> faces;
         std::vector<ClipFileFrame> frames;
         for (uint16_t i = 0; i < 4; ++i) {
             const auto shade = static_cast<uint8_t>(60 + i * 40);
-            w.addShape(static_cast<uint16_t>(20 + i), {{-280, -40, 280, 40, shade, 90, 140, 255}});
+            w.addShape(static_cast<uint16_t>(20 + i), {{-280, -15, 280, 15, shade, 90, 140, 255}});
             faces.push_back({static_cast<uint16_t>(20 + i), String(labels[i])});
         }
-        w.addTextField(24, String(), {-270, -30, 270, 0});
-        w.addTextField(25, String(), {-270, 4, 270, 34});
+        w.addTextField(24, String(), {-270, -14, 270, 0});
+        w.addTextField(25, String(), {-270, 1, 270, 14});
         faces.push_back({24, "title"});
         faces.push_back({25, String(reward_steps::kTimerText)});
         for (int16_t i = 0; i < 4; ++i) {
@@ -96,6 +99,12 @@ TimedSlotsPopup::TimedSlotsPopup(HomeMode* home)
     if (clip == nullptr) {
         return; // the clip is missing (reported by its load): an empty popup
     }
+    // The home shows the popup where it stands (not centred): it puts itself at the middle of the usable
+    // screen, around which its clip is drawn.
+    float width = 0.0f;
+    float height = 0.0f;
+    PopupManager::usableScreen(width, height);
+    setPositionRounded(width * 0.5f, height * 0.5f);
     setTitle(String(t::kTitleKey));
     // The clip's close button is the popup's close button: its tap and the back key close the popup.
     closeButton_ = addLabelledButton(Panel::kCloseNames[0], String());

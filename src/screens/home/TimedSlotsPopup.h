@@ -38,7 +38,7 @@ inline constexpr const char kOverlay[] = "claimed_overlay";
 inline constexpr const char kListPlaceholder[] = "slot_list";
 inline constexpr const char kTitleKey[] = "home.timed_slots.title";
 // An item's look: its clip and its height in the column.
-inline constexpr float kItemHeight = 90.0f;
+inline constexpr float kItemHeight = 50.0f;
 } // namespace timed_slots
 
 class TimedSlotsPopup final : public Popup, public RewardStepOwner {
