@@ -210,7 +210,10 @@ TEST_F(HomePanelSetOnStageTest, ABubbleNearTheBottomIsLiftedAndItsArrowFollowsTh
         EXPECT_FLOAT_EQ(lower->getX(), 300.0f - 0.5f * width) << "the lower frame stands on the anchor's left";
         MovieClip* arrow = set.frame(HomePanelSet::kLowerFrame)->arrow();
         ASSERT_NE(arrow, nullptr);
-        EXPECT_FLOAT_EQ(arrow->getY(), std::min(height - HomePanelSet::kArrowMargin, -lift)) << anchorY;
+        // It follows the anchor down by the lift, within the bubble (a bubble shorter than the arrow's margin
+        // keeps it at the top).
+        EXPECT_FLOAT_EQ(arrow->getY(), std::max(0.0f, std::min(height - HomePanelSet::kArrowMargin, -lift)))
+            << anchorY;
         // The pointer marks the target on request.
         set.showPointerFlag(false);
         EXPECT_EQ(arrow->getCurrentFrame(), 1);
