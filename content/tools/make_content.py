@@ -3748,6 +3748,25 @@ def table14_picker_area_clips():
     return {"shapes": shapes, "textFields": fields, "timelines": [], "exports": []}
 
 
+# The item-pool popup (screens/cards/ItemPoolPopup.h): its frame content with the title, the selected
+# item's name and the close button. Ids from 4740 to 4759.
+def item_pool_popup_clips():
+    def clip(id_, children):
+        return {"id": id_, "frames": 1, "frameRate": 24, "children": children}
+    shapes = [{"id": 4740, "rects": [[-260, -180, 260, 180, "#1c2a40f0"]]},   # the frame
+              {"id": 4741, "rects": [[0, 0, 120, 40, "#e8a030ff"]]}]          # the close button's face
+    fields = [{"id": 4745, "text": "", "box": [0, 0, 400, 40]},               # the title
+              {"id": 4746, "text": "", "box": [0, 0, 400, 40]},               # the selected item's name
+              {"id": 4747, "text": ""}]                                       # the close button's label
+    close = clip(4750, [{"id": 4741}, {"id": 4747, "name": "label"}])
+    content = clip(4751, [{"id": 4740}, {"id": 4745, "name": "title", "x": -200, "y": -170},
+                          {"id": 4746, "name": "item_name", "x": -200, "y": -20},
+                          {"id": 4750, "name": "close_btn", "x": 120, "y": -175}])
+    timelines = [close, content, clip(4752, [{"id": 4751, "name": "content"}])]
+    exports = [{"name": "item_pool_popup", "id": 4752}]
+    return {"shapes": shapes, "textFields": fields, "timelines": timelines, "exports": exports}
+
+
 # The table-1 list panel (screens/cards/Table1ListPanel.h): its frame content (title, close button), the
 # list area and background, one row button per row of data table 1 (a face with its label) and the first
 # and third dialog buttons. Ids from 3950 to 3969.
@@ -5708,12 +5727,14 @@ def write_clip_file():
     menus = player_menu_clips()
     widgets = item_list_widget_clips()
     ranges = list_utility_clips()
+    item_pool = item_pool_popup_clips()
     for key in ("shapes", "textFields", "timelines", "exports"):
         ranking[key] = (ranking[key] + line[key] + theme[key] + bars[key] + shot[key] + timed[key] + portrait[key]
                         + groups[key] + chats[key] + cards[key] + levels[key] + small[key] + pickers[key]
                         + table1[key] + menus[key] + widgets[key] + track[key] + buttons[key]
                         + picker_area[key] + ranges[key]
-                        + group_buttons[key])
+                        + group_buttons[key]
+                        + item_pool[key])
     description = {
         "textures": loading["textures"],
         "shapes": [1] + loading["shapes"] + ranking["shapes"] + reward["shapes"],

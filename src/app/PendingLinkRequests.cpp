@@ -24,6 +24,7 @@
 #include "home/HomeContext.h"
 #include "home/HomeModel.h"
 #include "home/HomeSettings.h"
+#include "home/OfferQueries.h"
 #include "home/RewardLists.h"
 #include "net/CatalogueMessage.h"
 #include "net/ClientEvent.h"
@@ -257,11 +258,11 @@ std::vector<RewardBundle*> PendingLinkRequests::collectPoolScreenOffers(const Ga
     const HomeModel* model = context != nullptr ? context->getModel() : nullptr;
     const HomeSettings* settings = context != nullptr ? context->getLinkedContext() : nullptr;
     if (row == nullptr || item == nullptr || model == nullptr || settings == nullptr ||
-        row->getInt1() > model->getIntValue(kPoolLevelModelKey, 0)) {
+        row->getInt1() != model->getIntValue(kPoolLevelModelKey, 0)) {
         return offers;
     }
     for (const std::unique_ptr<RewardBundle>& bundle : settings->bundles) {
-        if (bundle != nullptr && !bundle->isClaimed() && !bundle->isHidden() && bundle->getSingleType4Row() == item) {
+        if (bundle != nullptr && !bundle->isClaimed() && isOfferVisible(*bundle) && bundle->getSingleType4Row() == item) {
             offers.push_back(bundle.get());
         }
     }

@@ -80,8 +80,9 @@ struct PendingLinkRequests {
     // of table 29) that the link collected; installed by the pool screen's owner (without it nothing opens).
     std::function<bool(const GameData* pool, const std::vector<RewardBundle*>& offers, const GameData* item)>
         itemPoolScreenOpener;
-    // The offers screen 12 collects: from the linked context's list, those not claimed, not hidden, whose single
-    // type-4 item is `item`, while the pool's level (Int1) is at most the home model's value for key 29.
+    // The offers screen 12 collects: from the linked context's list, those not claimed, visible
+    // (`isOfferVisible`), whose single type-4 item is `item`, while the pool is the current set: its Int1
+    // equals the home model's value for key 29.
     static constexpr int32_t kPoolLevelModelKey = 29;
     static std::vector<RewardBundle*> collectPoolScreenOffers(const GameData* pool, const GameData* item,
                                                               const HomeMode& home);

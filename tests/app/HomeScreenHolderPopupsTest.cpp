@@ -810,8 +810,9 @@ TEST_F(HomeScreenHolderPopupsTest, ACharacterLinkOpensALockedCharacterOnlyWhenTh
 }
 
 // Screen 12 opens the item pool's screen (a table-56 row) with the open offers of the named item: not claimed,
-// not hidden, its single entry that item; nothing for a name outside table 56, and no offers while the
-// pool's level is above the home model's value 29.
+// visible (state at most 1; the hidden flag does not count), its single entry that item; nothing for a name
+// outside table 56, and no offers unless the pool is the current set (its Int1 equal to the home model's
+// value 29, neither above nor below it).
 TEST_F(HomeScreenHolderPopupsTest, AnItemPoolLinkOpensThePoolsScreenWithTheItemsOpenOffers) {
     registerAllDataClasses();
     ASSERT_TRUE(loadDataSet(String((test::sourceDir() + "/content").c_str()), 0).ok());
@@ -829,8 +830,9 @@ TEST_F(HomeScreenHolderPopupsTest, AnItemPoolLinkOpensThePoolsScreenWithTheItems
         bool opens;
         std::vector<int32_t> offers; // ids handed to the screen
     } cases[] = {
-        {"level_2", "bow", 2, true, {1, 5}},  // 2 claimed, 3 hidden, 4 another item, 6 two entries
-        {"level_2", "bow", 1, true, {}},      // the pool's level is not reached
+        {"level_2", "bow", 2, true, {1, 3, 5}}, // 2 claimed, 4 another item, 6 two entries, 7 not visible
+        {"level_2", "bow", 1, true, {}},         // the current set is below the pool
+        {"level_2", "bow", 3, true, {}},         // the current set is above the pool: another set
         {"level_2", "archer", 2, true, {}},   // a row of another table names no item
         {"bow", "bow", 2, false, {}},         // not a pool
     };
@@ -838,11 +840,13 @@ TEST_F(HomeScreenHolderPopupsTest, AnItemPoolLinkOpensThePoolsScreenWithTheItems
         SCOPED_TRACE(std::string(c.pool) + " " + c.item + " " + std::to_string(c.value29));
         ReadyHome home([&](HomeSettings& settings, HomeModel& model) {
             model.addConfigValue(PendingLinkRequests::kPoolLevelModelKey, c.value29);
-            auto offer = [&settings](int32_t id, GameData* item, bool claimed, bool hidden, bool second) {
+            auto offer = [&settings](int32_t id, GameData* item, bool claimed, bool hidden, bool second,
+                                     int32_t state = 1) {
                 auto bundle = std::make_unique<RewardBundle>();
                 bundle->id = id;
                 bundle->flag = claimed;
                 bundle->f2 = hidden;
+                bundle->setState(state);
                 // An item entry names its table-29 row by index.
                 bundle->rewards.add(new RewardEntry(4, 1, item, item->getRowIndex()));
                 if (second) {
@@ -856,6 +860,7 @@ TEST_F(HomeScreenHolderPopupsTest, AnItemPoolLinkOpensThePoolsScreenWithTheItems
             offer(4, sword, false, false, false);
             offer(5, bow, false, false, false);
             offer(6, bow, false, false, true);
+            offer(7, bow, false, false, false, 2);
         });
         PendingLinkRequests& links = PendingLinkRequests::instance();
         links.clearAll();

@@ -1,19 +1,25 @@
-// The item-pool popup: the selected item and the pool it answers, and building it again in the place of an
-// open one or on its own.
+// The item-pool popup: the selected item and the pool it answers, building it again in the place of an
+// open one or on its own, and what its clip shows on the stage.
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "HomePressFixture.h"
+#include "PopupTestSupport.h"
 #include "TestPopupManager.h"
 #include "app/PendingLinkRequests.h"
+#include "data/DataTables.h"
 #include "data/GameData.h"
 #include "home/HomeSettings.h"
 #include "screens/ScreenPopups.h"
 #include "screens/cards/ItemPoolPopup.h"
+#include "ui/MovieClip.h"
 #include "ui/PopupManager.h"
 #include "ui/Stage.h"
+#include "ui/TextField.h"
 
 namespace ql {
 namespace {
@@ -126,6 +132,53 @@ TEST_F(ItemPoolPopupTest, TheLinksItemPoolScreenIsThisPopup) {
     EXPECT_EQ(shown->bundles(), std::vector<const RewardBundle*>{&offer});
     EXPECT_FALSE(shown->isRefreshed());
     links.itemPoolScreenOpener = nullptr;
+}
+
+// On the stage of a home: the popup shows the pool's name as its title and the selected item's name (empty
+// when none is selected, and following a new selection); a tap on its close button closes it.
+class ItemPoolPopupOnStageTest : public test::PopupStage<test::WithScreensKinds<HomePressFixture>> {
+protected:
+    static bool closing(const Popup& popup) { return popup.isClosing() || popup.isClosed(); }
+    static String fieldText(const ItemPoolPopup& popup, const char* name) {
+        const MovieClip* frame = popup.content() != nullptr ? popup.content()->getClip() : nullptr;
+        const TextField* field = frame != nullptr ? frame->findTextField(name) : nullptr;
+        return field != nullptr ? field->getText() : String("(no field)");
+    }
+};
+
+TEST_F(ItemPoolPopupOnStageTest, ItShowsThePoolAndTheSelectedItemAndItsCloseButtonClosesIt) {
+    const GameData* pool = DataTables::findInTable(String("level_2"), 56, nullptr);
+    const GameData* bow = DataTables::findInTable(String("bow"), 29, nullptr);
+    const GameData* sword = DataTables::findInTable(String("sword"), 29, nullptr);
+    ASSERT_NE(pool, nullptr);
+    ASSERT_NE(bow, nullptr);
+    ASSERT_NE(sword, nullptr);
+    const struct {
+        const GameData* selected;
+        const char* item;
+    } cases[] = {{sword, "sword"}, {nullptr, ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        ItemPoolPopup* popup = ItemPoolPopup::rebuild(pool, {}, c.selected, false, nullptr);
+        ASSERT_NE(popup, nullptr);
+        ASSERT_NE(popup->getClip(), nullptr) << "the popup's clip is in the content";
+        settle();
+        EXPECT_EQ(std::string(fieldText(*popup, item_pool::kTitleField).c_str()), "level_2");
+        EXPECT_EQ(std::string(fieldText(*popup, item_pool::kItemField).c_str()), c.item);
+        ASSERT_NE(popup->closeButton(), nullptr);
+        EXPECT_FALSE(closing(*popup));
+        tap(*popup->closeButton());
+        const Popup* top = popups->getTopPopup();
+        EXPECT_TRUE(top != popup || closing(*popup)) << "gone from the top, or closing";
+        settle();
+    }
+    auto made = std::make_unique<ItemPoolPopup>(pool, std::vector<const GameData*>{bow, sword},
+                                                std::vector<const RewardBundle*>{}, bow, false);
+    EXPECT_EQ(std::string(fieldText(*made, item_pool::kItemField).c_str()), "bow");
+    made->setSelectedIndex(1);
+    EXPECT_EQ(std::string(fieldText(*made, item_pool::kItemField).c_str()), "sword");
+    made->setSelectedIndex(5);
+    EXPECT_EQ(std::string(fieldText(*made, item_pool::kItemField).c_str()), "");
 }
 
 } // namespace

@@ -207,8 +207,9 @@ TEST(RefreshOfferPopupsTest, ThePopupsOfKinds6And113And141TakeTheValueAndNoOther
 }
 
 // With a value other than 0 the open item-pool popup is built again in its place, for its pool and selected
-// item, with the home's open offers of that item (offer 1: 2 is claimed, 3 sells another item); value 0, and
-// a home without a kind-100 popup, leave the popups as they are.
+// item, with the home's open offers of that item (offers 1 and 4, 4 hidden but visible: 2 is claimed, 3 sells
+// another item, 5 is not visible); value 0, and a home without a kind-100 popup, leave the popups as they
+// are. A pool that is not the current set (level_1 below the home model's value 2) gets no offers.
 TEST(RefreshOfferPopupsTest, AValueRebuildsTheOpenItemPoolPopupWithTheOffersOfItsSelectedItem) {
     registerAllDataClasses();
     ASSERT_TRUE(loadDataSet(String((test::sourceDir() + "/content").c_str()), 0).ok());
@@ -227,11 +228,16 @@ TEST(RefreshOfferPopupsTest, AValueRebuildsTheOpenItemPoolPopupWithTheOffersOfIt
             int32_t id;
             GameData* item;
             bool claimed;
-        } offers[] = {{1, bow, false}, {2, bow, true}, {3, sword, false}};
+            bool hidden;
+            int32_t state;
+        } offers[] = {{1, bow, false, false, 0}, {2, bow, true, false, 0}, {3, sword, false, false, 0},
+                      {4, bow, false, true, 1}, {5, bow, false, false, 2}};
         for (const auto& o : offers) {
             auto bundle = std::make_unique<RewardBundle>();
             bundle->id = o.id;
             bundle->flag = o.claimed;
+            bundle->f2 = o.hidden;
+            bundle->setState(o.state);
             bundle->rewards.add(new RewardEntry(4, 1, o.item, o.item->getRowIndex()));
             settings.bundles.push_back(std::move(bundle));
         }
@@ -272,7 +278,21 @@ TEST(RefreshOfferPopupsTest, AValueRebuildsTheOpenItemPoolPopupWithTheOffersOfIt
     for (const RewardBundle* offer : again->bundles()) {
         ids.push_back(offer->id);
     }
-    EXPECT_EQ(ids, std::vector<int32_t>{1});
+    EXPECT_EQ(ids, (std::vector<int32_t>{1, 4}));
+
+    GameData* lowerPool = const_cast<GameData*>(DataTables::findInTable(String("level_1"), 56, nullptr));
+    ASSERT_NE(lowerPool, nullptr);
+    PopupManager::destroyInstance();
+    manager = test::testPopupManager();
+    ASSERT_TRUE(manager->showPopup(std::make_unique<ItemPoolPopup>(lowerPool, std::vector<const GameData*>{bow},
+                                                                   std::vector<const RewardBundle*>{}, bow, false),
+                                   false, true, false));
+    EXPECT_EQ(refreshOfferPopups(9, home.mode.get()), 0);
+    auto* lower = queryPopupInterface<ItemPoolPopup>(manager->findPopupByType(ItemPoolPopup::kKind));
+    ASSERT_NE(lower, nullptr);
+    EXPECT_TRUE(lower->isRefreshed());
+    EXPECT_EQ(lower->getPool(), lowerPool);
+    EXPECT_TRUE(lower->bundles().empty());
     PopupManager::destroyInstance();
     setMainStage(nullptr);
 }

@@ -15,8 +15,10 @@
 #include "ui/Button.h"
 #include "ui/ClipExportPool.h"
 #include "ui/ClipFile.h"
+#include "ui/ClipFileWriter.h"
 #include "ui/ListLayout.h"
 #include "ui/MovieClip.h"
+#include "ui/Panel.h"
 #include "ui/ScrollView.h"
 
 namespace ql {
@@ -93,6 +95,36 @@ TEST_F(Table64ListControllerTest, ItsClipsGoBackToTheirFileAndTheListLosesItsIte
         acquireClipExport(String(list_utilities::kRangeClipFile), list_utilities::kRangeRowExport, created);
     EXPECT_FALSE(created);
     EXPECT_NE(std::find(made.begin(), made.end(), again.get()), made.end());
+}
+
+// Clips of a file built in code go back to that file too (not deleted as clips of an unknown file): the next
+// request for their export takes one of them back.
+TEST_F(Table64ListControllerTest, ClipsOfABuiltInFileGoBackToThatFile) {
+    ClipFileWriter w;
+    w.addTimeline(1, {});
+    w.addExport("strip_part", 1);
+    const auto bytes = w.write();
+    const String name("builtin/table64_parts.qc");
+    registerBuiltInClipFile(name, std::shared_ptr<ClipFile>(ClipFile::fromBytes(bytes.data(), bytes.size(), name)));
+    Sprite holder;
+    Table64ListController::Clips clips;
+    std::vector<MovieClip*> made;
+    for (std::unique_ptr<MovieClip>& clip : clips) {
+        clip = acquirePanelPart(name, String("strip_part"));
+        ASSERT_NE(clip, nullptr);
+        holder.addChild(clip.get());
+        made.push_back(clip.get());
+    }
+    {
+        Table64ListController controller(nullptr, nullptr, std::move(clips), nullptr, nullptr);
+    }
+    EXPECT_EQ(holder.getNumChildren(), 0);
+    std::vector<std::unique_ptr<MovieClip>> again;
+    for (int i = 0; i < 3; ++i) {
+        again.push_back(acquirePanelPart(name, String("strip_part")));
+        EXPECT_NE(std::find(made.begin(), made.end(), again.back().get()), made.end()) << "request " << i;
+    }
+    registerBuiltInClipFile(name, nullptr);
 }
 
 // The strip button usually sits in an object the controller owns: the controller lets go of it before

@@ -5,7 +5,9 @@
 #include "ui/Popup.h"
 
 // The item-pool popup (kind 100): one item pool (a row of data table 56), the items it shows (rows of data
-// table 29) with one of them selected, and the offers (reward bundles) that sell the selected item. The
+// table 29) with one of them selected, and the offers (reward bundles) that sell the selected item. Its clip
+// (item_pool::kExport) shows the pool's name as its title and the selected item's name; its close button
+// closes it. The
 // pool detail view inside it is filled from the pool's preview state; what this class keeps is what the
 // offers' refresh asks of it. Main thread only.
 
@@ -13,6 +15,15 @@ namespace ql {
 
 class GameData;
 class RewardBundle;
+class TextField;
+
+namespace item_pool {
+inline constexpr const char kClipFile[] = "ui/main.qc";
+inline constexpr const char kExport[] = "item_pool_popup";
+// In the content frame: the title (the pool's name) and the selected item's name.
+inline constexpr const char kTitleField[] = "title";
+inline constexpr const char kItemField[] = "item_name";
+} // namespace item_pool
 
 class ItemPoolPopup final : public Popup {
 public:
@@ -31,7 +42,7 @@ public:
     const std::vector<const GameData*>& items() const { return items_; }
     const std::vector<const RewardBundle*>& bundles() const { return bundles_; }
     int selectedIndex() const { return selectedIndex_; }
-    // Selects the item at the index (out of range: none).
+    // Selects the item at the index (out of range: none); the item's name field follows.
     void setSelectedIndex(int index);
     bool isRefreshed() const { return refreshed_; }
 
@@ -43,6 +54,10 @@ public:
                                   const GameData* selectedItem, bool refreshed, ItemPoolPopup* replace);
 
 private:
+    // A text field of the content frame, else of the popup's own clip; null without either.
+    TextField* findFrameField(const char* name) const;
+    void showSelectedItem();
+
     const GameData* pool_ = nullptr;
     std::vector<const GameData*> items_;
     std::vector<const RewardBundle*> bundles_;

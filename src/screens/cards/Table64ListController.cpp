@@ -4,6 +4,7 @@
 #include "ui/ClipFile.h"
 #include "ui/ListLayout.h"
 #include "ui/MovieClip.h"
+#include "ui/Panel.h"
 #include "ui/ScrollView.h"
 
 namespace ql {
@@ -26,10 +27,8 @@ Table64ListController::~Table64ListController() {
     stripButton_ = nullptr;
     first_.reset();
     for (std::unique_ptr<MovieClip>& clip : clips_) {
-        if (clip != nullptr) {
-            clip->removeFromParent();
-            releaseClipToFile(std::move(clip));
-        }
+        // A clip of a built-in file goes back to that file as one of a loaded file does.
+        releasePanelPart(std::move(clip));
     }
     second_.reset();
     if (list_ != nullptr) {
