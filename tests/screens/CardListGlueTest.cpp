@@ -572,8 +572,12 @@ TEST_F(TierPreviewCardTest, TheCountBadgeHidesBelowOneAndWithoutItsText) {
         if (c.shown) {
             EXPECT_EQ(fieldText(*clip, tier_card::kCountChild, nullptr, tier_card::kCountField), c.text);
         }
+        setCurrentHomeModel(&model); // the case's model goes with the case
     }
     texts->texts.erase(tier_card::kCountKey);
+    HomeModel counted;
+    counted.addConfigValue(76, 4);
+    setCurrentHomeModel(&counted);
     std::unique_ptr<TierPreviewCard> untitled = card(0, false, row);
     EXPECT_FALSE(untitled->cardClip()->getChildByName(tier_card::kCountChild)->isVisible());
     setCurrentHomeModel(&model);

@@ -249,7 +249,7 @@ TEST_F(CardListPopupsTest, TheClipsCloseButtonClosesTheEntryListAndTheTimedRewar
         EXPECT_EQ(close->getName(), String(Panel::kCloseNames[0]));
         EXPECT_TRUE(close->isVisible());
         tap(*close);
-        EXPECT_TRUE(popup->isClosing() || popup->isClosed());
+        EXPECT_TRUE(test::closingOrGone(*popups, popup));
         popups->closeAll();
         popups->update(0.016f);
     }

@@ -12,6 +12,7 @@
 
 #include "AppFixtures.h"
 #include "GroupBannerMessages.h"
+#include "PopupTestSupport.h"
 #include "GroupMembership.h"
 #include "CurrentHome.h"
 #include "ReadyHome.h"
@@ -2161,7 +2162,7 @@ TEST_F(HomeStatusWidgetsTest, ThePopupsTheHomeOpensUncentredStandOnTheScreenAndT
             EXPECT_EQ(static_cast<EntryListPage*>(popup)->currentTab(), 1);
             break;
         case Part::kClose:
-            EXPECT_TRUE(popup->isClosing() || popup->isClosed());
+            EXPECT_TRUE(test::closingOrGone(*PopupManager::findInstance(), popup));
             break;
         }
         popups->closeAll();

@@ -46,6 +46,17 @@ private:
 };
 
 // A text table in memory holding the (key, text) pairs, installed while it lives.
+// Whether the popup is closing, closed or already gone from the manager (a closed popup is deleted by a
+// later frame: it is only read while the manager still holds it).
+inline bool closingOrGone(const PopupManager& popups, const Popup* popup) {
+    for (int i = 0; i < popups.getPopupCount(); ++i) {
+        if (popups.getPopupAt(i) == popup) {
+            return popup->isClosing() || popup->isClosed();
+        }
+    }
+    return true;
+}
+
 inline std::unique_ptr<MemoryTexts> memoryTexts(std::initializer_list<std::pair<std::string, const char*>> entries) {
     auto texts = std::make_unique<MemoryTexts>();
     for (const auto& [key, text] : entries) {

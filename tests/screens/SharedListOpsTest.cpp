@@ -135,7 +135,12 @@ TEST_F(SharedListOpsTest, TheCountdownRowShowsTheEntrysTimeLeftWhileFieldAndEntr
             entry->countA = c.secondsLeft;
         }
         if (!c.entry) {
+            // The new home brings its own message manager (the old one goes with the old home): take that one
+            // as the one to put back, and keep the case without a time stamp.
+            MessageManager::setGlobal(previous);
             withEntries({});
+            previous = MessageManager::global();
+            MessageManager::setGlobal(nullptr);
         }
         auto row = make(c.row);
         auto target = make("target");

@@ -257,7 +257,7 @@ TEST_F(Table64TrackPopupTest, TheCloseButtonClosesItAndTheOpenerForcesASecondOne
     ASSERT_TRUE(popup->isOpenOrIdle());
     test::tapStageCentre(touches, *popup->closeButton());
     frame();
-    EXPECT_TRUE(popup->isClosing() || popup->isClosed());
+    EXPECT_TRUE(test::closingOrGone(*popups, popup));
     popups->closeAll();
     popups->update(1.0f);
 

@@ -241,6 +241,11 @@ void TimedSlotsPopup::showState() {
     }
     state->gotoAndStopAtLabel(timed_slots::kClaimedLabel);
     if (overlay_ != nullptr) {
+        if (movedOverlay_ == nullptr) {
+            if (auto* holder = dynamic_cast<MovieClip*>(overlay_->getParent())) {
+                movedOverlay_ = holder->removeChildInstance(overlay_);
+            }
+        }
         state->addChild(overlay_);
         overlay_->setVisible(true);
     }

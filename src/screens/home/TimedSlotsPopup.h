@@ -93,6 +93,9 @@ private:
     std::unique_ptr<MovieClip> container_;
     std::unique_ptr<ScrollView> content_;
     MovieClip* overlay_ = nullptr;
+    // The overlay once it has been moved into the state part: taken from the clip that held it as its instance
+    // (a clip lets go of a child taken out by hand), so it is deleted with the popup.
+    std::unique_ptr<DisplayObject> movedOverlay_;
     int32_t itemFlag_ = 0;
 };
 
