@@ -24,7 +24,7 @@ using ql::String;
 // What the test does in a popup once it is open.
 enum class Action {
     kShowChosenCharacter, // a card of the collection chosen: its character popup opens over the picker
-    kChooseCentreCharacter, // a card chosen: the picker queues the centre place's character and closes
+    kShowCentreCollection, // the collection (mode 0) with the centre's character selected, then as above
     kSwitchTrackTab,      // the other tab tapped: its page shows
     kClaimStep,           // the current step's item tapped where it can be claimed
     kSwitchEntryTab,      // the second tab tapped: it becomes the current one
@@ -42,7 +42,7 @@ struct PopupStep {
 
 constexpr PopupStep kSteps[] = {
     {ql::kHomeCharactersButton, ql::CharacterPickerPopup::kKind, Action::kShowChosenCharacter},
-    {kCentreMember, ql::CharacterPickerPopup::kKind, Action::kChooseCentreCharacter},
+    {kCentreMember, ql::CharacterPickerPopup::kKind, Action::kShowCentreCollection},
     {ql::kHomeTrackButton, ql::track_popup::kKind, Action::kSwitchTrackTab},
     {ql::kHomeTimedRewardButton, ql::TimedSlotsPopup::kKind, Action::kClaimStep},
     {ql::kHomeCounterButton1, ql::EntryListPage::kKind, Action::kSwitchEntryTab},
@@ -94,19 +94,18 @@ private:
                 return button != nullptr && isLive(button) && button->isVisible() ? button : nullptr;
             });
             if (!check(member != nullptr, String("press"), String("the centre member's button is shown")) ||
-                !checkReachable(member, name, false) || !pressHomeButton(member, name) || !waitOpened(name, step.kind)) {
+                !checkReachable(member, "the centre member's button") || !pressHomeButton(member, name) || !waitOpened(name, step.kind)) {
                 return;
             }
         } else if (!openFromHome(step.role, step.kind)) {
             return;
         }
-        bool closedByAction = false;
         switch (step.action) {
         case Action::kShowChosenCharacter:
             showChosenCharacter();
             break;
-        case Action::kChooseCentreCharacter:
-            closedByAction = chooseCentreCharacter();
+        case Action::kShowCentreCollection:
+            showCentreCollection();
             break;
         case Action::kSwitchTrackTab:
             switchTrackTab();
@@ -118,9 +117,7 @@ private:
             switchEntryTab();
             break;
         }
-        if (!closedByAction) {
-            closeByTapOrBackKey(name, step.kind);
-        }
+        closeByTapOrBackKey(name, step.kind);
     }
 
     // The first card of the open picker that a tap can reach, once the cards have come to rest.
@@ -184,21 +181,15 @@ private:
               String("the picker is on top again after the character popup"));
     }
 
-    // Mode 1: the chosen card queues the centre place's character (its command reaches the server) and the
-    // picker closes.
-    bool chooseCentreCharacter() {
-        ql::CollectionCard* card = restingCard();
-        if (card == nullptr || !checkReachable(card, "the centre member's picker's first card")) {
-            return false;
-        }
+    // The centre member's picker is the collection (mode 0) with the centre's character selected; a chosen
+    // card opens its character popup as the characters button's picker does.
+    void showCentreCollection() {
         const int mode = onMain([] {
             auto* picker = openPopup<ql::CharacterPickerPopup>(ql::CharacterPickerPopup::kKind);
             return picker != nullptr ? picker->mode() : -1;
         });
-        check(mode == ql::CharacterPickerPopup::kChooseMode, String("popup"),
-              String::format("the centre member's picker chooses (mode %d)", mode));
-        quickTap(card);
-        return waitKindClosed(ql::CharacterPickerPopup::kKind, String("the chosen card closed the centre member's picker"));
+        check(mode == 0, String("popup"), String::format("the centre member's picker shows the collection (mode %d)", mode));
+        showChosenCharacter();
     }
 
     void switchTrackTab() {

@@ -51,8 +51,8 @@ std::array<int, 2> partDirection(int kind) {
 }
 
 // The parts that would meet their neighbours stand lower: the top centre below the top corners' rows, the
-// middle ones below the centre's.
-constexpr float kPartShiftY[10] = {0.0f, 0.0f, 96.0f, 0.0f, 0.0f, 96.0f, 96.0f, 0.0f, 0.0f, 0.0f};
+// middle ones below the centre's, and the centre below the top centre's banner.
+constexpr float kPartShiftY[10] = {0.0f, 48.0f, 96.0f, 0.0f, 0.0f, 96.0f, 96.0f, 0.0f, 0.0f, 0.0f};
 
 float gridOffset(int direction, int index, int count, float step) {
     if (direction == 0) {
@@ -165,12 +165,15 @@ private:
     }
 
     // A layout part: its entries on a grid of kColumns cells a row from the part's origin, running in the
-    // part's direction (centred on it along an axis of direction 0).
+    // part's direction (centred on it along an axis of direction 0). An entry wider than the grid has a row
+    // of its own; centred sideways, it starts at the part's origin (its first children on the screen) and
+    // the grid is centred on the entries that fit in it.
     uint16_t container(const std::vector<size_t>& entries, std::array<int, 2> direction, float shiftY) {
         struct Cell {
             size_t entry;
             int column;
             int row;
+            bool wide;
         };
         std::vector<Cell> cells;
         int column = 0;
@@ -182,9 +185,11 @@ private:
                 column = 0;
                 ++row;
             }
-            cells.push_back({entry, column, row});
+            const bool wide = cellsTaken > kColumns;
+            cells.push_back({entry, column, row, wide});
             column += cellsTaken;
-            widest = column > widest ? column : widest;
+            const int reached = wide ? 1 : column;
+            widest = reached > widest ? reached : widest;
         }
         const int rows = row + 1;
         const int sideways = direction[0] == 0 ? 1 : direction[0];
@@ -193,7 +198,7 @@ private:
         for (const Cell& cell : cells) {
             const uint16_t id = define(cell.entry, sideways);
             Matrix2x3 at;
-            at.tx = gridOffset(direction[0], cell.column, widest, kStepX);
+            at.tx = cell.wide && direction[0] == 0 ? 0.0f : gridOffset(direction[0], cell.column, widest, kStepX);
             at.ty = gridOffset(direction[1], cell.row, rows, kStepY) + shiftY;
             place(children, placements, cell.entry, id, at);
         }
