@@ -24,7 +24,7 @@ String localizedKey(const char* key) { return localized(String(key)); }
 
 } // namespace
 
-RowValuesPopup::RowValuesPopup() : Popup(kKind, String(rv::kClipFile), String(rv::kExport), PanelLook()) {
+RowValuesPopup::RowValuesPopup() : Table64CardPopup(kKind, String(rv::kClipFile), String(rv::kExport), PanelLook()) {
     MovieClip* clip = getClip();
     if (clip == nullptr) {
         return; // the clip is missing (reported by its load)
@@ -98,26 +98,11 @@ std::vector<int32_t> RowValuesPopup::values() const {
     return out;
 }
 
-void RowValuesPopup::onButtonPressed(Button& button) {
-    if (&button == closeButton_ && closeButton_ != nullptr) {
-        close();
-        return;
-    }
-    Popup::onButtonPressed(button);
-}
-
 void RowValuesPopup::update(float dt) {
     updateOpenCloseAnimation(dt);
     if (strip_ != nullptr) {
         strip_->update(dt);
     }
-}
-
-bool RowValuesPopup::onTouchBegin(const TouchEvent& event) {
-    if (PopupManager* popups = PopupManager::findInstance()) {
-        popups->refreshTopPopupOnly();
-    }
-    return Panel::onTouchBegin(event);
 }
 
 bool openTable64Popup() {

@@ -38,9 +38,9 @@ inline constexpr int kScrollerOption = 12;
 inline constexpr int kScrollerValue = 15;
 } // namespace row_values
 
-class RowValuesPopup final : public Popup {
+class RowValuesPopup final : public Table64CardPopup {
 public:
-    QL_POPUP_CLASS(RowValuesPopup, Popup, "row_values")
+    QL_POPUP_CLASS(RowValuesPopup, Table64CardPopup, "row_values")
     static constexpr int kKind = 135;
     static constexpr int kTable = row_values::kTable;
     static constexpr int32_t kNoValue = row_values::kNoValue;
@@ -58,15 +58,8 @@ public:
     bool applyList(const Message& message);
     bool takeServerMessage(const Message& message) override { return applyList(message); }
 
-    void onButtonPressed(Button& button) override;
     // The open and close animation, then the strip.
     void update(float dt) override;
-    // A touch refreshes the top popup first.
-    bool onTouchBegin(const TouchEvent& event) override;
-    // The back button closes the popup.
-    void onBackButton(Button&) override { close(); }
-    bool homeShowsGroupArea() const override { return false; }
-    bool closesOnOutsideTap() const override { return false; }
 
     const Table64Cards& cards() const { return cards_; }
     ScrollView* strip() const { return strip_; }

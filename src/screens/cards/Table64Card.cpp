@@ -12,6 +12,7 @@
 #include "ui/ClipFile.h"
 #include "ui/MovieClip.h"
 #include "ui/Popup.h"
+#include "ui/PopupManager.h"
 #include "ui/ScrollView.h"
 #include "ui/TextField.h"
 
@@ -164,6 +165,21 @@ void layoutTable64Cards(Popup& owner, ScrollView* view, float y, const std::vect
     const QuadRect widened{std::min(measured.left, 0.0f), measured.top, std::max(measured.right, half + (x - step)),
                            measured.bottom};
     view->setContentRect(&widened);
+}
+
+void Table64CardPopup::onButtonPressed(Button& button) {
+    if (&button == closeButton_ && closeButton_ != nullptr) {
+        close();
+        return;
+    }
+    Popup::onButtonPressed(button);
+}
+
+bool Table64CardPopup::onTouchBegin(const TouchEvent& event) {
+    if (PopupManager* popups = PopupManager::findInstance()) {
+        popups->refreshTopPopupOnly();
+    }
+    return Panel::onTouchBegin(event);
 }
 
 } // namespace ql

@@ -6,6 +6,7 @@
 
 #include "core/String.h"
 #include "ui/Button.h"
+#include "ui/Popup.h"
 
 // A card of the group's levels: one row of data table 64 as a game button over the card clip. It shows the
 // row's icon and name, a number for the row (nothing when there is none), whether the group stands at that
@@ -88,6 +89,20 @@ private:
 };
 
 using Table64Cards = std::vector<std::unique_ptr<Table64Card>>;
+
+// What the popups of table-64 cards (the level strip, kind 135, and the level track, kind 120) do alike: their
+// close button closes them, as the back button does; a touch refreshes the top popup first; the home shows no
+// group area under them and a tap outside does not close them.
+class Table64CardPopup : public Popup {
+public:
+    using Popup::Popup;
+
+    void onButtonPressed(Button& button) override;
+    bool onTouchBegin(const TouchEvent& event) override;
+    void onBackButton(Button&) override { close(); }
+    bool homeShowsGroupArea() const override { return false; }
+    bool closesOnOutsideTap() const override { return false; }
+};
 
 // Deletes the cards from the last to the first and empties the view's content (a null view: only the cards).
 void clearTable64Cards(Table64Cards& cards, ScrollView* view);

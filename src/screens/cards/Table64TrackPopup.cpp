@@ -19,7 +19,7 @@ String localizedKey(const char* key) { return localized(String(key)); }
 
 } // namespace
 
-Table64TrackPopup::Table64TrackPopup() : Popup(kKind, String(tt::kClipFile), String(tt::kExport), PanelLook()) {
+Table64TrackPopup::Table64TrackPopup() : Table64CardPopup(kKind, String(tt::kClipFile), String(tt::kExport), PanelLook()) {
     MovieClip* clip = getClip();
     if (clip == nullptr) {
         return; // the clip is missing (reported by its load)
@@ -81,27 +81,12 @@ Table64TrackPopup::~Table64TrackPopup() {
 
 void Table64TrackPopup::clearCards() { clearTable64Cards(cards_, scroll_); }
 
-void Table64TrackPopup::onButtonPressed(Button& button) {
-    if (&button == closeButton_ && closeButton_ != nullptr) {
-        close();
-        return;
-    }
-    Popup::onButtonPressed(button);
-}
-
 void Table64TrackPopup::update(float dt) {
     updateOpenCloseAnimation(dt);
     if (scroll_ != nullptr) {
         scroll_->setVisible(true);
         scroll_->update(dt);
     }
-}
-
-bool Table64TrackPopup::onTouchBegin(const TouchEvent& event) {
-    if (PopupManager* popups = PopupManager::findInstance()) {
-        popups->refreshTopPopupOnly();
-    }
-    return Panel::onTouchBegin(event);
 }
 
 bool showTable64TrackPopup() {

@@ -32,9 +32,9 @@ inline constexpr int kScrollerOption = 12;
 inline constexpr float kScrollSeconds = 1.0f;
 } // namespace table64_track
 
-class Table64TrackPopup final : public Popup {
+class Table64TrackPopup final : public Table64CardPopup {
 public:
-    QL_POPUP_CLASS(Table64TrackPopup, Popup, "table64_track")
+    QL_POPUP_CLASS(Table64TrackPopup, Table64CardPopup, "table64_track")
     static constexpr int kKind = 120;
 
     Table64TrackPopup();
@@ -42,14 +42,8 @@ public:
 
     void clearCards();
 
-    void onButtonPressed(Button& button) override;
     // The open and close animation, then the strip.
     void update(float dt) override;
-    // A touch refreshes the top popup first.
-    bool onTouchBegin(const TouchEvent& event) override;
-    void onBackButton(Button&) override { close(); }
-    bool homeShowsGroupArea() const override { return false; }
-    bool closesOnOutsideTap() const override { return false; }
 
     const Table64Cards& cards() const { return cards_; }
     ScrollView* strip() const { return scroll_; }
