@@ -171,8 +171,12 @@ void UiTest::frameStep(int frameMs) {
 }
 
 bool UiTest::checkDuration() {
+    const int64_t started = startMs();
+    if (started == 0) {
+        return false; // the test thread has not begun: there is no duration yet
+    }
     const int64_t now = getTimeTicks() / 1000000;
-    const int64_t elapsed = now - startMs();
+    const int64_t elapsed = now - started;
     if (elapsed > durationLimitMs && elapsed > 2LL * durationLimitMs) {
         trace(String::format("running for %lld ms (limit %d ms)", static_cast<long long>(elapsed), durationLimitMs));
         setStartMs(now);

@@ -21,6 +21,8 @@
 #include "app/BuiltInUiTests.h"
 #include "app/TestLog.h"
 #include "app/UiTestScreen.h"
+#include "core/Log.h"
+#include "core/Time.h"
 #include "app/TestRunner.h"
 #include "core/Log.h"
 #include "core/Task.h"
@@ -946,6 +948,37 @@ TEST_F(UiTestFixture, DeletingTheRunnerOnItsOwnTestThreadIsRefused) {
     EXPECT_EQ(getErrorCount() - errorsBefore, 1);
     EXPECT_EQ(getTestRunner(), nullptr); // the frame step removed it afterwards
     EXPECT_TRUE(outcome.finished);
+}
+
+TEST(UiTestDurationTest, ATestIsTimedFromItsThreadsStartAndNotBefore) {
+    struct Lines final : IDebugLogListener {
+        std::atomic<int> overruns{0};
+        void onLogLine(const String& text, uint32_t) override {
+            if (std::string(text.c_str()).find("running for") != std::string::npos) {
+                ++overruns;
+            }
+        }
+    } lines;
+    setDebugLogListener(&lines);
+    TestOutcome outcome;
+    ScriptedUiTest test(nullptr, outcome);
+    const int64_t nowMs = getTimeTicks() / 1000000;
+    struct Case {
+        int64_t startMs;
+        int overruns;
+    };
+    // Not started yet (a frame before the thread's first step), started just now, started far past the limit.
+    for (const Case c : {Case{0, 0}, Case{nowMs, 0}, Case{nowMs - 3LL * test.durationLimitMs, 1}}) {
+        lines.overruns = 0;
+        test.setStartMs(c.startMs);
+        test.checkDuration();
+        EXPECT_EQ(lines.overruns.load(), c.overruns) << c.startMs;
+    }
+    // The overrun restarts the count: the next check is quiet.
+    lines.overruns = 0;
+    test.checkDuration();
+    EXPECT_EQ(lines.overruns.load(), 0);
+    setDebugLogListener(nullptr);
 }
 
 // --- the test table and the test screen ---
