@@ -49,14 +49,13 @@ int32_t countLadderTiers(const RewardLadder& ladder) {
 
 } // namespace
 
-bool openCombinedEntryPopup(int32_t listIndex, HomeMode* home) {
+std::unique_ptr<Popup> makeCombinedEntryPopup(int32_t listIndex, HomeMode* home) {
     home = resolveHome(home);
     const RewardLadder* ladder = ladderOf(home);
     const RewardLadderTier* tier = ladder != nullptr ? ladder->getAt(listIndex) : nullptr;
-    PopupManager* popups = getPopupManager();
-    if (tier == nullptr || popups == nullptr) {
-        debugLog(String::format("openCombinedEntryPopup: no ladder tier %d", listIndex));
-        return false;
+    if (tier == nullptr) {
+        debugLog(String::format("makeCombinedEntryPopup: no ladder tier %d", listIndex));
+        return nullptr;
     }
     const HomeLogic& logic = home->logic();
     std::vector<CombinedEntryPopup::Reward> rewards;
@@ -75,21 +74,38 @@ bool openCombinedEntryPopup(int32_t listIndex, HomeMode* home) {
     // It follows the model: its views are refreshed with the lists and the panels of their rows.
     popup->modelLink().link(home->getListener(), *popup, *popup);
     popup->modelLink().linkRewardViews(*popup);
-    return popups->showPopup(std::move(popup), true, false, true);
+    return popup;
 }
 
-bool openCombinedChoicePopup(HomeMode* home) {
+bool openCombinedEntryPopup(int32_t listIndex, HomeMode* home) {
+    PopupManager* popups = getPopupManager();
+    if (popups == nullptr) {
+        return false;
+    }
+    std::unique_ptr<Popup> popup = makeCombinedEntryPopup(listIndex, home);
+    return popup != nullptr && popups->showPopup(std::move(popup), true, false, true);
+}
+
+std::unique_ptr<Popup> makeCombinedChoicePopup(HomeMode* home) {
     home = resolveHome(home);
     const RewardLadder* ladder = ladderOf(home);
-    PopupManager* popups = getPopupManager();
-    if (ladder == nullptr || popups == nullptr) {
-        debugLog("openCombinedChoicePopup: no ladder");
-        return false;
+    if (ladder == nullptr) {
+        debugLog("makeCombinedChoicePopup: no ladder");
+        return nullptr;
     }
     auto popup = std::make_unique<CombinedChoicePopup>(ladder->extraA, ladder->extraD, countLadderTiers(*ladder));
     popup->setHome(home);
     popup->buildRows(*ladder);
-    return popups->showPopup(std::move(popup), false, false, false);
+    return popup;
+}
+
+bool openCombinedChoicePopup(HomeMode* home) {
+    PopupManager* popups = getPopupManager();
+    if (popups == nullptr) {
+        return false;
+    }
+    std::unique_ptr<Popup> popup = makeCombinedChoicePopup(home);
+    return popup != nullptr && popups->showPopup(std::move(popup), false, false, false);
 }
 
 bool openKind153Popup(int32_t page, int32_t mode) {

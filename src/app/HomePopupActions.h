@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 // The home's popups over the combined reward ladder, the introduction and its follow-up page, reward
 // conversions and row choices: how each is opened and what its confirmation queues. They read the running
@@ -16,10 +17,13 @@ class RewardViewRecord;
 class RowChoicePopup;
 struct RewardEntry;
 
-// The entry popup of the ladder tier at listIndex, shown centred with a backing. False without a ladder
-// tier there or when one is open.
+// The entry popup of the ladder tier at listIndex, linked to the home's model (null without a ladder tier
+// there), and its opener: shown centred with a backing; false without the tier or when one is open.
+std::unique_ptr<Popup> makeCombinedEntryPopup(int32_t listIndex, HomeMode* home = nullptr);
 bool openCombinedEntryPopup(int32_t listIndex, HomeMode* home = nullptr);
-// The ladder overview, shown as it is (not centred, no backing). False without a ladder.
+// The ladder overview with its rows (null without a ladder), and its opener: shown as it is (not centred,
+// no backing); false without a ladder.
+std::unique_ptr<Popup> makeCombinedChoicePopup(HomeMode* home = nullptr);
 bool openCombinedChoicePopup(HomeMode* home = nullptr);
 // The follow-up popup on the page in the mode.
 bool openKind153Popup(int32_t page, int32_t mode);

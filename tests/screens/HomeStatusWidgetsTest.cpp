@@ -22,6 +22,8 @@
 #include "TestSupport.h"
 #include "LogCapture.h"
 #include "app/CardVisual.h"
+#include "app/CombinedChoicePopup.h"
+#include "app/CombinedEntryPopup.h"
 #include "app/ClientSession.h"
 #include "app/DebugOptions.h"
 #include "app/EntrySchedule.h"
@@ -2171,6 +2173,74 @@ TEST_F(HomeStatusWidgetsTest, ThePopupsTheHomeOpensUncentredStandOnTheScreenAndT
         }
     }
     setRewardStepPopups({});
+}
+
+// A tap on the current step of the home's timed reward popup claims it with the home's own popups: two
+// rewards of which one can be given open the ladder's choice popup (kind 132) over the timed reward popup;
+// one reward the home cannot give, or none, opens the entry popup of that step (kind 162) on top; one it
+// can give queues command 550 and opens nothing.
+TEST_F(HomeStatusWidgetsTest, ATapOnTheCurrentStepOpensTheHomesClaimPopups) {
+    setRewardStepPopups({});
+    const struct {
+        const char* what;
+        std::vector<int32_t> rewardTypes;
+        int topKind;
+        std::vector<std::pair<int32_t, int32_t>> sent;
+    } cases[] = {
+        {"two, one can be given", {2, 999}, CombinedChoicePopup::kKind, {}},
+        {"one that cannot be given", {2}, CombinedEntryPopup::kKind, {}},
+        {"none", {}, CombinedEntryPopup::kKind, {}},
+        {"one that can be given", {999}, TimedSlotsPopup::kKind, {{2, 0}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const_cast<HomeLogic&>(home->logic()).getCommandManager().clear();
+        context().ladder = timedReward(2, 1, 4, 3600);
+        RewardLadderTier* current = context().ladder->getAt(2);
+        ASSERT_NE(current, nullptr);
+        for (int32_t type : c.rewardTypes) {
+            auto slot = std::make_unique<RewardLadderSlot>();
+            slot->reward = std::make_unique<RewardEntry>(type, 1, nullptr, 0);
+            current->slots.push_back(std::move(slot));
+        }
+        setConfig(25, 1);
+        screen->refreshTimedRewardButton();
+        frame();
+        button(kHomeTimedRewardButton).press();
+        for (int i = 0; i < 30; ++i) {
+            frame(0.05f);
+        }
+        auto* slots = dynamic_cast<TimedSlotsPopup*>(popups->getTopPopup());
+        ASSERT_NE(slots, nullptr);
+        Button* step = nullptr;
+        for (const auto& made : slots->stepButtons()) {
+            if (made != nullptr && made->isVisible() && made->isInteractive() && made->isEnabled()) {
+                step = made.get();
+            }
+        }
+        ASSERT_NE(step, nullptr);
+        const QuadRect box = step->getStageBounds();
+        test::tapStage(touches, (box.left + box.right) * 0.5f, (box.top + box.bottom) * 0.5f);
+        frame();
+        Popup* top = popups->getTopPopup();
+        ASSERT_NE(top, nullptr);
+        EXPECT_EQ(top->getKind(), c.topKind);
+        EXPECT_NE(popups->findPopupByType(TimedSlotsPopup::kKind), nullptr) << "the timed reward popup stays";
+        if (auto* entry = dynamic_cast<CombinedEntryPopup*>(top)) {
+            EXPECT_EQ(entry->listIndex(), 2);
+            EXPECT_EQ(entry->rewards().size(), c.rewardTypes.size());
+        }
+        if (auto* choice = dynamic_cast<CombinedChoicePopup*>(top)) {
+            EXPECT_EQ(choice->currentIndex(), 2);
+            EXPECT_EQ(choice->doneCount(), 1);
+        }
+        EXPECT_EQ(test::pendingCommandInts(*home, 550), c.sent);
+        popups->closeAll();
+        for (int i = 0; i < 40 && popups->getPopupCount() > 0; ++i) {
+            frame();
+        }
+    }
+    context().ladder = nullptr;
 }
 
 } // namespace

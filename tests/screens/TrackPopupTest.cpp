@@ -482,6 +482,23 @@ TEST_F(TrackPopupTest, ANotificationWhileInactiveOnlyMarksTheStripDirty) {
     EXPECT_EQ(page.rebuilds(), 2);
 }
 
+// The page hears the progress record only while it exists: a closed popup's page leaves the record, and a
+// later notification reaches no page.
+TEST_F(TrackPopupTest, AClosedPopupsPageNoLongerHearsTheRecord) {
+    HomeMode* home = runHome(0);
+    ASSERT_NE(home, nullptr);
+    const size_t before = home->progressRecord().listenerCount();
+    TrackPopup& popup = open(1);
+    EXPECT_EQ(home->progressRecord().listenerCount(), before + 1);
+    popup.close();
+    for (int i = 0; i < 60 && popups->getPopupCount() > 0; ++i) {
+        popups->update(0.05f);
+    }
+    ASSERT_EQ(popups->getPopupCount(), 0);
+    EXPECT_EQ(home->progressRecord().listenerCount(), before);
+    home->progressRecord().notify(ProgressChange::kChanged);
+}
+
 // A new largest entry number rebuilds the strip on the next frame; the closing-item entry point rebuilds
 // only a strip that ends with it.
 TEST_F(TrackPopupTest, ANewLargestEntryNumberRebuildsTheStripOnTheNextFrame) {

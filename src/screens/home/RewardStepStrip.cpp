@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/HomeMode.h"
+#include "app/HomePopupActions.h"
 #include "app/HomeShortcuts.h"
 #include "app/SystemAlerts.h"
 #include "core/LocalizedText.h"
@@ -200,10 +201,14 @@ RewardStepClaim claimRewardStep(int32_t step) {
     }
     auto gives = [home](const RewardEntry* reward) { return rewardEvaluateFor(*reward, home->logic()); };
     PopupManager* popups = PopupManager::findInstance();
+    const RewardStepPopups& makers = stepPopups();
     if (rewards.size() == 2) {
         if (gives(rewards[0]) || gives(rewards[1])) {
-            if (popups != nullptr && stepPopups().makeChoicePopup) {
-                popups->showPopup(stepPopups().makeChoicePopup());
+            if (popups != nullptr) {
+                std::unique_ptr<Popup> choice = makers.makeChoicePopup ? makers.makeChoicePopup() : makeCombinedChoicePopup(home);
+                if (choice != nullptr) {
+                    popups->showPopup(std::move(choice));
+                }
             }
             return RewardStepClaim::kChoicePopup;
         }
@@ -215,8 +220,11 @@ RewardStepClaim claimRewardStep(int32_t step) {
         home->addCommand(std::move(command));
         return RewardStepClaim::kCommand;
     }
-    if (popups != nullptr && stepPopups().makeStepPopup) {
-        popups->showPopup(stepPopups().makeStepPopup(step), false, true);
+    if (popups != nullptr) {
+        std::unique_ptr<Popup> shown = makers.makeStepPopup ? makers.makeStepPopup(step) : makeCombinedEntryPopup(step, home);
+        if (shown != nullptr) {
+            popups->showPopup(std::move(shown), true, true, true);
+        }
     }
     return RewardStepClaim::kStepPopup;
 }

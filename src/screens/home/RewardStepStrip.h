@@ -123,16 +123,17 @@ void build(RewardStepOwner& owner);
 
 // The outcome of a claim.
 enum class RewardStepClaim { kNone, kChoicePopup, kCommand, kStepPopup };
-// The popups a claim opens (they come with their popups; none installed: nothing opens): the reward choice
-// popup and the step popup of a step number.
+// The popups a claim opens: the reward choice popup and the step popup of a step number. An empty maker
+// stands for the home's own: the ladder overview (kind 132) and the entry popup of the step's tier (kind
+// 162, app/HomePopupActions.h). A maker may answer null: nothing opens.
 struct RewardStepPopups {
     std::function<std::unique_ptr<Popup>()> makeChoicePopup;
     std::function<std::unique_ptr<Popup>(int32_t step)> makeStepPopup;
 };
 void setRewardStepPopups(RewardStepPopups popups);
 // Claims `step` against the context's record of the current step: with two rewards, either one that the
-// home can give opens the choice popup (unforced); with one such reward home command 550 (step, 0, false)
-// is queued; otherwise the step popup shows forced. kNone without a running home or a ladder.
+// home can give opens the choice popup (as it is: not centred, not forced); with one such reward home
+// command 550 (step, 0, false) is queued; otherwise the step popup shows forced (centred, over a backing). kNone without a running home or a ladder.
 RewardStepClaim claimRewardStep(int32_t step);
 
 } // namespace ql
