@@ -19,6 +19,7 @@
 #include "data/DataTables.h"
 #include "data/GameData.h"
 #include "data/rows/CharacterData.h"
+#include "data/rows/Table29Data.h"
 #include "data/rows/Table56Data.h"
 #include "files/TextPaths.h"
 #include "home/HomeContext.h"
@@ -250,15 +251,28 @@ bool PendingLinkRequests::sendTagContact(int32_t high, int32_t low) {
     return true;
 }
 
+bool PendingLinkRequests::isItemInPool(const GameData* item, const GameData* pool) {
+    if (item == nullptr || pool == nullptr || item->getTableId() != 29 || pool->getTableId() != 56) {
+        return false;
+    }
+    const auto* listed = rowCast<Table29Data>(const_cast<GameData*>(item));
+    const RowRefList<Table57Data>& members = rowCast<Table56Data>(const_cast<GameData*>(pool))->linkedTable57Rows;
+    for (int i = 0; i < members.count(); ++i) {
+        if (listed->listsRow(members.rowAt(i))) {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::vector<RewardBundle*> PendingLinkRequests::collectPoolScreenOffers(const GameData* pool, const GameData* item,
                                                                         const HomeMode& home) {
     std::vector<RewardBundle*> offers;
-    const auto* row = rowCast<Table56Data>(const_cast<GameData*>(pool));
     const HomeContext* context = home.context();
     const HomeModel* model = context != nullptr ? context->getModel() : nullptr;
     const HomeSettings* settings = context != nullptr ? context->getLinkedContext() : nullptr;
-    if (row == nullptr || item == nullptr || model == nullptr || settings == nullptr ||
-        row->getInt1() != model->getIntValue(kPoolLevelModelKey, 0)) {
+    if (model == nullptr || settings == nullptr || !isItemInPool(item, pool) ||
+        rowCast<Table56Data>(const_cast<GameData*>(pool))->getInt1() != model->getIntValue(kPoolLevelModelKey, 0)) {
         return offers;
     }
     for (const std::unique_ptr<RewardBundle>& bundle : settings->bundles) {

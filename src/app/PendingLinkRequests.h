@@ -81,9 +81,12 @@ struct PendingLinkRequests {
     std::function<bool(const GameData* pool, const std::vector<RewardBundle*>& offers, const GameData* item)>
         itemPoolScreenOpener;
     // The offers screen 12 collects: from the linked context's list, those not claimed, visible
-    // (`isOfferVisible`), whose single type-4 item is `item`, while the pool is the current set: its Int1
-    // equals the home model's value for key 29.
+    // (`isOfferVisible`), whose single type-4 item is `item`, while the pool is the current set (its Int1
+    // equals the home model's value for key 29) and `item` is one of its items (isItemInPool).
     static constexpr int32_t kPoolLevelModelKey = 29;
+    // Whether a table-29 item belongs to a table-56 pool: a row of the item's listed rows stands in the
+    // pool's table-57 rows. False for rows of other tables.
+    static bool isItemInPool(const GameData* item, const GameData* pool);
     static std::vector<RewardBundle*> collectPoolScreenOffers(const GameData* pool, const GameData* item,
                                                               const HomeMode& home);
     // What processing did (for the screens and the status line).

@@ -812,7 +812,9 @@ TEST_F(HomeScreenHolderPopupsTest, ACharacterLinkOpensALockedCharacterOnlyWhenTh
 // Screen 12 opens the item pool's screen (a table-56 row) with the open offers of the named item: not claimed,
 // visible (state at most 1; the hidden flag does not count), its single entry that item; nothing for a name
 // outside table 56, and no offers unless the pool is the current set (its Int1 equal to the home model's
-// value 29, neither above nor below it).
+// value 29, neither above nor below it) and the item one of its items (a row the item lists stands in the
+// pool's table-57 rows: bow lists level_entry_a and level_entry_b, sword only level_entry_a; level_1 and
+// level_2 hold level_entry_a, level_3 only level_entry_b; archer_signature lists nothing).
 TEST_F(HomeScreenHolderPopupsTest, AnItemPoolLinkOpensThePoolsScreenWithTheItemsOpenOffers) {
     registerAllDataClasses();
     ASSERT_TRUE(loadDataSet(String((test::sourceDir() + "/content").c_str()), 0).ok());
@@ -821,8 +823,10 @@ TEST_F(HomeScreenHolderPopupsTest, AnItemPoolLinkOpensThePoolsScreenWithTheItems
     } unload;
     GameData* bow = const_cast<GameData*>(DataTables::findInTable(String("bow"), 29, nullptr));
     GameData* sword = const_cast<GameData*>(DataTables::findInTable(String("sword"), 29, nullptr));
+    GameData* signature = const_cast<GameData*>(DataTables::findInTable(String("archer_signature"), 29, nullptr));
     ASSERT_NE(bow, nullptr);
     ASSERT_NE(sword, nullptr);
+    ASSERT_NE(signature, nullptr);
     const struct {
         const char* pool;
         const char* item;
@@ -833,6 +837,11 @@ TEST_F(HomeScreenHolderPopupsTest, AnItemPoolLinkOpensThePoolsScreenWithTheItems
         {"level_2", "bow", 2, true, {1, 3, 5}}, // 2 claimed, 4 another item, 6 two entries, 7 not visible
         {"level_2", "bow", 1, true, {}},         // the current set is below the pool
         {"level_2", "bow", 3, true, {}},         // the current set is above the pool: another set
+        {"level_1", "bow", 1, true, {1, 3, 5}}, // another set holding the item's row
+        {"level_2", "sword", 2, true, {4}},
+        {"level_3", "bow", 3, true, {1, 3, 5}},      // through bow's second listed row
+        {"level_3", "sword", 3, true, {}},            // the current set, but sword lists none of its rows
+        {"level_2", "archer_signature", 2, true, {}}, // an item that lists no row at all
         {"level_2", "archer", 2, true, {}},   // a row of another table names no item
         {"bow", "bow", 2, false, {}},         // not a pool
     };
@@ -861,6 +870,7 @@ TEST_F(HomeScreenHolderPopupsTest, AnItemPoolLinkOpensThePoolsScreenWithTheItems
             offer(5, bow, false, false, false);
             offer(6, bow, false, false, true);
             offer(7, bow, false, false, false, 2);
+            offer(8, signature, false, false, false);
         });
         PendingLinkRequests& links = PendingLinkRequests::instance();
         links.clearAll();

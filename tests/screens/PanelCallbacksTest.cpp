@@ -209,7 +209,7 @@ TEST(RefreshOfferPopupsTest, ThePopupsOfKinds6And113And141TakeTheValueAndNoOther
 // With a value other than 0 the open item-pool popup is built again in its place, for its pool and selected
 // item, with the home's open offers of that item (offers 1 and 4, 4 hidden but visible: 2 is claimed, 3 sells
 // another item, 5 is not visible); value 0, and a home without a kind-100 popup, leave the popups as they
-// are. A pool that is not the current set (level_1 below the home model's value 2) gets no offers.
+// are. The offers also need the pool to be the current set and the selected item to be one of its items.
 TEST(RefreshOfferPopupsTest, AValueRebuildsTheOpenItemPoolPopupWithTheOffersOfItsSelectedItem) {
     registerAllDataClasses();
     ASSERT_TRUE(loadDataSet(String((test::sourceDir() + "/content").c_str()), 0).ok());
@@ -222,27 +222,32 @@ TEST(RefreshOfferPopupsTest, AValueRebuildsTheOpenItemPoolPopupWithTheOffersOfIt
     ASSERT_NE(pool, nullptr);
     ASSERT_NE(bow, nullptr);
     ASSERT_NE(sword, nullptr);
-    test::ReadyHome home([&](HomeSettings& settings, HomeModel& model) {
-        model.addConfigValue(PendingLinkRequests::kPoolLevelModelKey, 2);
-        const struct {
-            int32_t id;
-            GameData* item;
-            bool claimed;
-            bool hidden;
-            int32_t state;
-        } offers[] = {{1, bow, false, false, 0}, {2, bow, true, false, 0}, {3, sword, false, false, 0},
-                      {4, bow, false, true, 1}, {5, bow, false, false, 2}};
-        for (const auto& o : offers) {
-            auto bundle = std::make_unique<RewardBundle>();
-            bundle->id = o.id;
-            bundle->flag = o.claimed;
-            bundle->f2 = o.hidden;
-            bundle->setState(o.state);
-            bundle->rewards.add(new RewardEntry(4, 1, o.item, o.item->getRowIndex()));
-            settings.bundles.push_back(std::move(bundle));
-        }
-    });
-    ASSERT_NE(home.mode, nullptr);
+    GameData* signature = const_cast<GameData*>(DataTables::findInTable(String("archer_signature"), 29, nullptr));
+    ASSERT_NE(signature, nullptr);
+    const auto fill = [&](int32_t value29) {
+        return [&, value29](HomeSettings& settings, HomeModel& model) {
+            model.addConfigValue(PendingLinkRequests::kPoolLevelModelKey, value29);
+            const struct {
+                int32_t id;
+                GameData* item;
+                bool claimed;
+                bool hidden;
+                int32_t state;
+            } offers[] = {{1, bow, false, false, 0}, {2, bow, true, false, 0}, {3, sword, false, false, 0},
+                          {4, bow, false, true, 1},  {5, bow, false, false, 2}, {6, signature, false, false, 0}};
+            for (const auto& o : offers) {
+                auto bundle = std::make_unique<RewardBundle>();
+                bundle->id = o.id;
+                bundle->flag = o.claimed;
+                bundle->f2 = o.hidden;
+                bundle->setState(o.state);
+                bundle->rewards.add(new RewardEntry(4, 1, o.item, o.item->getRowIndex()));
+                settings.bundles.push_back(std::move(bundle));
+            }
+        };
+    };
+    auto home = std::make_unique<test::ReadyHome>(fill(2));
+    ASSERT_NE(home->mode, nullptr);
     Stage stage;
     setMainStage(&stage);
     stage.setViewport(400, 300);
@@ -251,7 +256,7 @@ TEST(RefreshOfferPopupsTest, AValueRebuildsTheOpenItemPoolPopupWithTheOffersOfIt
     ValuePopup* kind6 = broadcast.get();
     ASSERT_TRUE(manager->showPopup(std::move(broadcast), false, true, false));
     // Nothing of kind 100 is open: only the broadcast.
-    EXPECT_EQ(refreshOfferPopups(4, home.mode.get()), 1);
+    EXPECT_EQ(refreshOfferPopups(4, home->mode.get()), 1);
     EXPECT_EQ(manager->getPopupCount(), 1);
 
     auto made = std::make_unique<ItemPoolPopup>(pool, std::vector<const GameData*>{sword, bow},
@@ -260,11 +265,11 @@ TEST(RefreshOfferPopupsTest, AValueRebuildsTheOpenItemPoolPopupWithTheOffersOfIt
     ASSERT_TRUE(manager->showPopup(std::move(made), false, true, false));
     ASSERT_TRUE(manager->showPopup(std::make_unique<ValuePopup>(5), false, true, false));
 
-    EXPECT_EQ(refreshOfferPopups(0, home.mode.get()), 1);
+    EXPECT_EQ(refreshOfferPopups(0, home->mode.get()), 1);
     EXPECT_EQ(manager->findPopupByType(ItemPoolPopup::kKind), open);
     EXPECT_FALSE(open->isRefreshed());
 
-    EXPECT_EQ(refreshOfferPopups(9, home.mode.get()), 1);
+    EXPECT_EQ(refreshOfferPopups(9, home->mode.get()), 1);
     EXPECT_EQ(kind6->values, (std::vector<int32_t>{4, 0, 9}));
     auto* again = queryPopupInterface<ItemPoolPopup>(manager->findPopupByType(ItemPoolPopup::kKind));
     ASSERT_NE(again, nullptr);
@@ -280,19 +285,47 @@ TEST(RefreshOfferPopupsTest, AValueRebuildsTheOpenItemPoolPopupWithTheOffersOfIt
     }
     EXPECT_EQ(ids, (std::vector<int32_t>{1, 4}));
 
-    GameData* lowerPool = const_cast<GameData*>(DataTables::findInTable(String("level_1"), 56, nullptr));
-    ASSERT_NE(lowerPool, nullptr);
+    // Which pool and item keep their offers: bow lists level_entry_a and (on its second line) level_entry_b,
+    // sword only level_entry_a; level_1 and level_2 hold level_entry_a, level_3 only level_entry_b;
+    // archer_signature lists no row.
     PopupManager::destroyInstance();
-    manager = test::testPopupManager();
-    ASSERT_TRUE(manager->showPopup(std::make_unique<ItemPoolPopup>(lowerPool, std::vector<const GameData*>{bow},
-                                                                   std::vector<const RewardBundle*>{}, bow, false),
-                                   false, true, false));
-    EXPECT_EQ(refreshOfferPopups(9, home.mode.get()), 0);
-    auto* lower = queryPopupInterface<ItemPoolPopup>(manager->findPopupByType(ItemPoolPopup::kKind));
-    ASSERT_NE(lower, nullptr);
-    EXPECT_TRUE(lower->isRefreshed());
-    EXPECT_EQ(lower->getPool(), lowerPool);
-    EXPECT_TRUE(lower->bundles().empty());
+    home.reset();
+    const struct {
+        const char* pool;
+        int32_t value29;
+        GameData* selected;
+        std::vector<int32_t> offers;
+    } cases[] = {
+        {"level_1", 2, bow, {}},            // below the current set
+        {"level_1", 1, bow, {1, 4}},        // the current set, another pool holding the item's row
+        {"level_2", 2, sword, {3}},
+        {"level_3", 3, bow, {1, 4}},        // through the item's second listed row
+        {"level_3", 3, sword, {}},          // the current set, but sword is none of its items
+        {"level_2", 2, signature, {}},      // an item that lists no row
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.pool) + " " + std::to_string(c.value29));
+        test::ReadyHome caseHome(fill(c.value29));
+        ASSERT_NE(caseHome.mode, nullptr);
+        GameData* casePool = const_cast<GameData*>(DataTables::findInTable(String(c.pool), 56, nullptr));
+        ASSERT_NE(casePool, nullptr);
+        manager = test::testPopupManager();
+        ASSERT_TRUE(manager->showPopup(std::make_unique<ItemPoolPopup>(casePool, std::vector<const GameData*>{c.selected},
+                                                                       std::vector<const RewardBundle*>{}, c.selected,
+                                                                       false),
+                                       false, true, false));
+        EXPECT_EQ(refreshOfferPopups(9, caseHome.mode.get()), 0);
+        auto* rebuilt = queryPopupInterface<ItemPoolPopup>(manager->findPopupByType(ItemPoolPopup::kKind));
+        ASSERT_NE(rebuilt, nullptr);
+        EXPECT_TRUE(rebuilt->isRefreshed());
+        EXPECT_EQ(rebuilt->getPool(), casePool);
+        std::vector<int32_t> caseIds;
+        for (const RewardBundle* offer : rebuilt->bundles()) {
+            caseIds.push_back(offer->id);
+        }
+        EXPECT_EQ(caseIds, c.offers);
+        PopupManager::destroyInstance();
+    }
     PopupManager::destroyInstance();
     setMainStage(nullptr);
 }
