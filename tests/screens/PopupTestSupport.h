@@ -45,7 +45,6 @@ private:
     int* refreshes_;
 };
 
-// A text table in memory holding the (key, text) pairs, installed while it lives.
 // Whether the popup is closing, closed or already gone from the manager (a closed popup is deleted by a
 // later frame: it is only read while the manager still holds it).
 inline bool closingOrGone(const PopupManager& popups, const Popup* popup) {
@@ -57,6 +56,7 @@ inline bool closingOrGone(const PopupManager& popups, const Popup* popup) {
     return true;
 }
 
+// A text table in memory holding the (key, text) pairs, installed while it lives.
 inline std::unique_ptr<MemoryTexts> memoryTexts(std::initializer_list<std::pair<std::string, const char*>> entries) {
     auto texts = std::make_unique<MemoryTexts>();
     for (const auto& [key, text] : entries) {

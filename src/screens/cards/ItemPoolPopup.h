@@ -7,9 +7,8 @@
 // The item-pool popup (kind 100): one item pool (a row of data table 56), the items it shows (rows of data
 // table 29) with one of them selected, and the offers (reward bundles) that sell the selected item. Its clip
 // (item_pool::kExport) shows the pool's name as its title and the selected item's name; its close button
-// closes it. The
-// pool detail view inside it is filled from the pool's preview state; what this class keeps is what the
-// offers' refresh asks of it. Main thread only.
+// closes it, as a tap on the backdrop does. It keeps what the offers' refresh asks of it: the pool, the
+// items, the selected one and the offers. Main thread only.
 
 namespace ql {
 
