@@ -1,7 +1,7 @@
 // The cards of the group's levels (one per row of table 64) as the level track (kind 120) and the level
 // strip (kind 135) lay them out: the track opened by kind from the sample clips, its strip and its glide to
 // the group's card, the table-64 badge of a card, the scrolled area that covers the cards, a table of one
-// row, and the close button tapped on the stage.
+// row, the close button tapped on the stage, and a tap beside each popup.
 
 #include <gtest/gtest.h>
 
@@ -280,6 +280,32 @@ TEST_F(Table64TrackPopupTest, ATouchRefreshesTheTopPopupFirst) {
     EXPECT_FALSE(bubble->isClosing());
     popup->onTouchBegin(TouchEvent{});
     EXPECT_TRUE(bubble->isClosing());
+}
+
+// A tap beside the popup, on the backdrop, closes the track (kind 120) as it closes most popups, and the home
+// keeps its group area under it; the strip (kind 135) stays open and hides the group area.
+TEST_F(Table64TrackPopupTest, ATapOutsideClosesTheTrackButNotTheStrip) {
+    const struct {
+        int kind;
+        bool closesAndShowsGroupArea;
+    } cases[] = {{Table64TrackPopup::kKind, true}, {RowValuesPopup::kKind, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        std::unique_ptr<Popup> made = PopupKindRegistry::instance().create(c.kind);
+        ASSERT_NE(made, nullptr);
+        Popup* popup = made.get();
+        ASSERT_TRUE(popups->showPopup(std::move(made), true, true, false));
+        settle();
+        ASSERT_TRUE(popup->isOpenOrIdle());
+        EXPECT_EQ(popup->homeShowsGroupArea(), c.closesAndShowsGroupArea);
+        const QuadRect box = popup->getStageBounds();
+        ASSERT_GT(box.left, 4.0f); // the corner lies beside the popup
+        test::tapStage(touches, 4.0f, 4.0f);
+        frame();
+        EXPECT_EQ(test::closingOrGone(*popups, popup), c.closesAndShowsGroupArea);
+        popups->closeAll();
+        popups->update(1.0f);
+    }
 }
 
 } // namespace

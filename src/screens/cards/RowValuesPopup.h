@@ -60,6 +60,9 @@ public:
 
     // The open and close animation, then the strip.
     void update(float dt) override;
+    // The home shows no group area under the strip, and a tap outside it does not close it.
+    bool homeShowsGroupArea() const override { return false; }
+    bool closesOnOutsideTap() const override { return false; }
 
     const Table64Cards& cards() const { return cards_; }
     ScrollView* strip() const { return strip_; }

@@ -91,8 +91,7 @@ private:
 using Table64Cards = std::vector<std::unique_ptr<Table64Card>>;
 
 // What the popups of table-64 cards (the level strip, kind 135, and the level track, kind 120) do alike: their
-// close button closes them, as the back button does; a touch refreshes the top popup first; the home shows no
-// group area under them and a tap outside does not close them.
+// close button closes them, as the back button does; a touch refreshes the top popup first.
 class Table64CardPopup : public Popup {
 public:
     using Popup::Popup;
@@ -100,8 +99,6 @@ public:
     void onButtonPressed(Button& button) override;
     bool onTouchBegin(const TouchEvent& event) override;
     void onBackButton(Button&) override { close(); }
-    bool homeShowsGroupArea() const override { return false; }
-    bool closesOnOutsideTap() const override { return false; }
 };
 
 // Deletes the cards from the last to the first and empties the view's content (a null view: only the cards).
