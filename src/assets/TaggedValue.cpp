@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "core/String.h"
 #include "reflection/FieldVisitor.h"
+#include "reflection/FieldWalker.h"
 
 namespace ql {
 
@@ -133,6 +135,59 @@ void visitTaggedValue(FieldVisitor& visitor, TaggedValue& value, const char* nam
     default:
         break;
     }
+}
+
+namespace {
+
+struct TypedValueElement {
+    int32_t key = 0;
+    TaggedValue value;
+};
+
+} // namespace
+
+void visitTypedValueMap(TypedValueMap& map, FieldVisitor& visitor, const char* name) {
+    std::vector<TypedValueElement> elements;
+    elements.reserve(map.size());
+    for (auto& [key, value] : map) {
+        elements.push_back({key, std::move(value)});
+    }
+    const int32_t count = visitor.beginArray(static_cast<int32_t>(elements.size()), name);
+    if (count > kMaxVisitedElements) {
+        reportVisitedCountOutOfRange(count, name);
+        elements.clear();
+        visitor.endArray();
+    } else if (count < 1) {
+        elements.clear(); // empty or absent: no elements and no end of the array
+    } else {
+        // Sized to the answer; beyond what the map held, elements are added as they are visited, so a count
+        // from damaged input makes no more than the input holds.
+        if (static_cast<size_t>(count) < elements.size()) {
+            elements.resize(static_cast<size_t>(count));
+        }
+        size_t visited = 0;
+        for (int32_t i = 0; i < count && !visitor.hasFailed(); ++i) {
+            if (static_cast<size_t>(i) >= elements.size()) {
+                elements.emplace_back();
+            }
+            TypedValueElement& element = elements[static_cast<size_t>(i)];
+            visited = static_cast<size_t>(i) + 1;
+            if (!visitor.beginElementObject()) {
+                continue;
+            }
+            element.key = visitor.visitInt(element.key, kTypedValueKeyName, 0);
+            element.value.typeCode = visitor.visitInt(element.value.typeCode, kTypedValueTypeName, 0);
+            visitTaggedValue(visitor, element.value, kTypedValueValueName);
+            visitor.endObject();
+        }
+        elements.resize(visited);
+        visitor.endArray();
+    }
+    TypedValueMap rebuilt;
+    for (TypedValueElement& element : elements) {
+        rebuilt.try_emplace(element.key, std::move(element.value));
+    }
+    map.swap(rebuilt);
 }
 
 } // namespace ql

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <variant>
 #include <vector>
@@ -71,5 +72,20 @@ void visitGradient(std::vector<GradientStop>& stops, FieldVisitor& visitor, cons
 // Reads or writes the value under `name` by its type code, then holds the code's alternative. Unknown type
 // codes leave the value as it is and visit nothing.
 void visitTaggedValue(FieldVisitor& visitor, TaggedValue& value, const char* name);
+
+// An ordered map from an int key to a typed value.
+using TypedValueMap = std::map<int32_t, TaggedValue>;
+// Keys of an element object of a typed-value map.
+inline constexpr const char* kTypedValueKeyName = "key";
+inline constexpr const char* kTypedValueTypeName = "type";
+inline constexpr const char* kTypedValueValueName = "value";
+
+// Reads or writes the map under `name` as an array of element objects {key, type code, value}, in key
+// order. The count the visitor answers sizes the array (a negative answer empties it; new elements have key
+// 0, type code 0 and no value); each element whose object the visitor opens takes its key, its type code,
+// then its value by that code (visitTaggedValue: the code's alternative replaces any other). The map is then
+// rebuilt from the elements, the first of two with the same key kept. A visitor that fails part-way keeps
+// the elements visited so far.
+void visitTypedValueMap(TypedValueMap& map, FieldVisitor& visitor, const char* name);
 
 } // namespace ql
