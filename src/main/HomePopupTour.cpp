@@ -33,6 +33,7 @@
 #include "main/HomeTourSmallPanels.h"
 #include "main/HomeTourTheme.h"
 #include "main/HomeTourBattleMode.h"
+#include "main/HomeTourButtonSounds.h"
 #include "main/HomeTourCharacterStats.h"
 #include "main/HomeTourEntryDetails.h"
 #include "main/HomeTourOffscreenFrame.h"
@@ -461,6 +462,7 @@ bool runHomePopupTour(double seconds) {
         runHomeTourSmallPanels(seconds);
         runHomeTourHolderEvents(seconds);
         runHomeTourHolderReactions(*home, seconds);
+        runHomeTourButtonSounds(seconds);
         runHomeTourPopupKinds(*home, seconds);
         runHomeTourShapes(seconds);
         runHomeTourRibbon(seconds);
