@@ -367,7 +367,7 @@ TEST_F(ClipPlayback, APooledInstanceComesBackResetAndAnEmptyPoolMakesNewOnes) {
     EXPECT_FALSE(isNew);
     ASSERT_EQ(again.get(), kept);
     EXPECT_EQ(again->getCurrentFrame(), 0);
-    EXPECT_EQ(again->getRangeEnd(), 9); // to the last frame, once
+    EXPECT_EQ(again->getRangeEnd(), -1); // its whole timeline
     EXPECT_FALSE(again->isLoopingRange());
     EXPECT_EQ(again->getPlayState(), MovieClip::kPlaying);
     EXPECT_EQ(again->getMatrix(), Matrix2x3::identity());
@@ -375,12 +375,12 @@ TEST_F(ClipPlayback, APooledInstanceComesBackResetAndAnEmptyPoolMakesNewOnes) {
     EXPECT_EQ(again->getFlags() & RenderFlag::kLowBits, 0u);
     EXPECT_TRUE(again->isVisible());
     EXPECT_EQ(file->exportPool()->keptCount("clip"), 0);
-    // Played on, it stops on its last frame instead of starting over.
+    // Played on, it goes round its timeline as a new instance does.
     for (int i = 0; i < 12; ++i) {
         step(*again, 1.0f / 30.0f);
     }
-    EXPECT_EQ(again->getCurrentFrame(), 9);
-    EXPECT_EQ(again->getPlayState(), MovieClip::kStopped);
+    EXPECT_EQ(again->getCurrentFrame(), 1);
+    EXPECT_EQ(again->getPlayState(), MovieClip::kPlaying);
 }
 
 } // namespace
