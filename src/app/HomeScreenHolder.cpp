@@ -1,5 +1,7 @@
 #include "app/HomeScreenHolder.h"
 
+#include "app/ModeScreenRoot.h"
+
 #include "home/DeliveryCommand.h"
 #include "app/HomeShortcuts.h"
 #include "data/rows/Table03Data.h"
@@ -218,6 +220,7 @@ HomeScreenHolder::~HomeScreenHolder() {
         roomChat->collapse();
     }
     homeScreen.reset(); // the last of the views
+    screenRoot.reset();
     if (themeFileLoaded && ResourceRegistry::instance().isRegistered(std::string(themeFile.view()))) {
         unloadResource(std::string(themeFile.view()));
     }
@@ -449,10 +452,13 @@ void HomeScreenHolder::enter() {
     // The home screen stands in the game's home layer over the background: the overlays and the popup
     // manager draw over it (without a game whose home layer is on the shown stage, it is the stage's bottom
     // child).
+    // It stands in the home's screen root (no battle layers).
+    screenRoot = ModeScreenRoot::create(false);
+    screenRoot->addChild(homeScreen.get());
     if (Sprite* layer = shownHomeLayer()) {
-        layer->addChild(homeScreen.get());
+        layer->addChild(screenRoot.get());
     } else if (Stage* stage = mainStage()) {
-        stage->root().addChildAt(homeScreen.get(), 0);
+        stage->root().addChildAt(screenRoot.get(), 0);
     }
     if (PopupManager* popups = PopupManager::findInstance()) {
         popups->setScreenLayer(homeScreen.get());

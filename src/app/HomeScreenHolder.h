@@ -19,6 +19,8 @@
 #include "ui/Popup.h"
 
 namespace ql {
+
+class ModeScreenRoot;
 class GameData;
 class DisplayObject;
 class HomeShakeView;
@@ -110,6 +112,8 @@ public:
     // The home screen's root: the popup manager's screen layer while the home is entered (hidden under
     // full-screen popups); fades out when a popup covers the home.
     std::unique_ptr<HomeScreen> homeScreen;
+    // The home's screen root (without battle layers), holding the home screen in the game's home layer.
+    std::unique_ptr<ModeScreenRoot> screenRoot;
     // The server's newest value list for the home screen (23457): a newer one replaces it.
     MessagePtr latestValueList;
     // The scale of the shop offer's nudge animation: back to 1 when the server's product list comes (20523).
