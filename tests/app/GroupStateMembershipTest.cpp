@@ -242,7 +242,7 @@ TEST_F(GroupStateMembershipTest, TeamsAndPresenceRecordsWithTheirVersions) {
     GroupState state;
     const auto teams = [&state] {
         std::string text;
-        for (const FieldRecord& held : state.memberStatuses()) {
+        for (const FieldRecord& held : state.streamEntries()) {
             const GroupMemberStatus* s = groupMemberStatus(const_cast<FieldRecord&>(held));
             text += (text.empty() ? "" : " ") + std::to_string(s->id.low) + ":" + std::to_string(s->c);
         }
@@ -274,7 +274,7 @@ TEST_F(GroupStateMembershipTest, TeamsAndPresenceRecordsWithTheirVersions) {
     presence(1);
     presence(2);
     EXPECT_EQ(state.pendingCount(), 2);
-    EXPECT_EQ(state.events().size(), 2u);
+    EXPECT_EQ(state.pendingEntries().size(), 2u);
     EXPECT_TRUE(state.isTeamFromContact(0));
     EXPECT_EQ(state.presenceVersion(), presenceBefore + 3);
     const auto gone = [&state](int32_t low) {
