@@ -2,6 +2,7 @@
 // group mates' teams, the contacts' presence records, and the pages of the open paged popup that take
 // group messages first.
 #include "app/ChatPanels.h"
+#include "app/ChatPanelSlot.h"
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -503,10 +504,34 @@ TEST_F(GroupStateMembershipTest, TheOpenGroupViewsHearTheirMessages) {
     PopupManager* popups = test::testPopupManager();
     ASSERT_TRUE(popups->showPopup(std::make_unique<GroupViewProbe>(group_views::kProfilePopupKind, heard)));
     EXPECT_EQ(deliver(state, 24113, profile), 2);
+    EXPECT_EQ(deliver(state, 24113, profile), 1) << "declined, no pages: the caller deletes it";
     openPages(24113);
     EXPECT_EQ(deliver(state, 24113, profile), 2) << "a page took it";
-    EXPECT_EQ(heard, (std::vector<std::string>{"63:kept", "63:declined"}));
+    EXPECT_EQ(heard, (std::vector<std::string>{"63:kept", "63:declined", "63:declined"}));
     EXPECT_EQ(offered_, (std::vector<int32_t>{24113}));
+    PopupManager::destroyInstance();
+
+    // The chat popup's tab panel is refreshed by every group data (which tab and parts show depend on the
+    // membership).
+    class ChatTabsProbe final : public Popup, public IChatTabPanelHolder {
+    public:
+        ChatTabsProbe() : Popup(kChatPopupKind) {}
+        void* popupInterface(const PopupInterfaceTag& tag) override {
+            return &tag == &IChatTabPanelHolder::kPopupInterface ? static_cast<IChatTabPanelHolder*>(this)
+                                                                 : Popup::popupInterface(tag);
+        }
+        ChatTabPanel* chatTabPanel() override { return &tabs; }
+        ChatTabPanel tabs;
+    };
+    popups = test::testPopupManager();
+    auto chat = std::make_unique<ChatTabsProbe>();
+    int tabRefreshes = 0;
+    chat->tabs.onRefresh = [&tabRefreshes] { ++tabRefreshes; };
+    ASSERT_TRUE(popups->showPopup(std::move(chat)));
+    deliver(state, 24399, [](FieldRecord& f) { groupData(f, 1); });
+    deliver(state, 24399, [](FieldRecord& f) { groupData(f, 0); });
+    deliver(state, 24313, [](FieldRecord&) {});
+    EXPECT_EQ(tabRefreshes, 2);
     PopupManager::destroyInstance();
 
     // A plain popup of the group popup's kind, and a group popup without a page: nothing to hand over to.
