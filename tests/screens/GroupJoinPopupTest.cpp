@@ -43,10 +43,10 @@ std::unique_ptr<GroupInfoRecord> details(const LongId& id, int32_t memberCount, 
     return info;
 }
 
-class GroupJoinPopupTest : public test::WithScreensKinds<HomePressFixture> {
+class GroupJoinPopupTest : public test::PopupStage<test::WithScreensKinds<HomePressFixture>> {
 protected:
     void SetUp() override {
-        WithScreensKinds::SetUp();
+        PopupStage::SetUp();
         if (HasFatalFailure()) {
             return;
         }
@@ -61,7 +61,7 @@ protected:
     void TearDown() override {
         texts.reset();
         GroupState::deleteInstance();
-        HomePressFixture::TearDown();
+        PopupStage::TearDown();
     }
     static bool closing(const Popup& popup) { return popup.isClosing() || popup.isClosed(); }
     static bool shown(const DisplayObject* object) { return object != nullptr && object->isVisible(); }
@@ -149,7 +149,7 @@ TEST_F(GroupJoinPopupTest, TheGroupStateHandsItTheDetailsOfAnotherGroup) {
 }
 
 // Every button closes the popup; the first joins the group while it has room (a player in another group is
-// asked first), and only then.
+// asked first), and only then. Tapped on the stage.
 TEST_F(GroupJoinPopupTest, TheFirstButtonJoinsAGroupWithRoomAndEveryButtonCloses) {
     test::enterGroup(GroupState::getInstance(), LongId(8, 1));
     const struct {
@@ -158,11 +158,14 @@ TEST_F(GroupJoinPopupTest, TheFirstButtonJoinsAGroupWithRoomAndEveryButtonCloses
         bool asks;
     } cases[] = {{12, true, true}, {12, false, false}, {30, true, false}};
     for (const auto& c : cases) {
-        auto* popup = show<GroupJoinPopup>(group);
+        auto shown = std::make_unique<GroupJoinPopup>(group);
+        GroupJoinPopup* popup = shown.get();
+        ASSERT_TRUE(popups->showPopup(std::move(shown), true)); // in the middle of the screen
         popup->showGroupInfo(details(group, c.members));
+        settle();
         Button* button = c.first ? popup->firstButton() : popup->secondButton();
         ASSERT_NE(button, nullptr);
-        popup->onButtonPressed(*button);
+        tap(*button);
         EXPECT_TRUE(closing(*popup)) << c.members << c.first;
         bool asked = false;
         for (int i = 0; i < popups->getPopupCount(); ++i) {
