@@ -426,7 +426,7 @@ public:
     // The presence records of the player's contacts (ContactPresence: GroupEventRecord fields) of 24555,
     // in arrival order, and how many were added and removed.
     const std::vector<FieldRecord>& pendingEntries() const { return events_; }
-    // When each presence record arrived (wall-clock whole seconds), parallel to events().
+    // When each presence record arrived (wall-clock whole seconds), parallel to pendingEntries().
     const std::vector<int64_t>& eventsAddedAt() const { return eventsAddedAt_; }
     // Whether the presence record's team came inside it (always, for a held record that carries one).
     bool isTeamFromContact(size_t index) const { return index < events_.size() && teamFromContact_[index]; }
