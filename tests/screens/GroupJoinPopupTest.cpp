@@ -13,6 +13,7 @@
 #include "LogCapture.h"
 #include "MemoryTexts.h"
 #include "PopupTestSupport.h"
+#include "app/GroupRecords.h"
 #include "app/GroupState.h"
 #include "net/CatalogueMessage.h"
 #include "net/CatalogueRecords.h"

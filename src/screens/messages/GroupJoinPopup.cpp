@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "app/GroupRecords.h"
 #include "app/GroupState.h"
 #include "app/ResourceFileSet.h"
 #include "core/Log.h"

@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "app/GroupRecords.h"
 #include "app/GroupViews.h"
 #include "core/LongId.h"
 #include "ui/Popup.h"
@@ -17,6 +16,7 @@
 namespace ql {
 
 class Button;
+class GroupInfoRecord;
 class HeldName;
 
 namespace group_join_popup {
