@@ -4363,6 +4363,51 @@ def write_home_popups_clip_file():
         f.write("\n")
     subprocess.run([sys.executable, "-B", CLIP_TOOL, source, os.path.join(CONTENT, HOME_POPUPS_CLIP)], check=True)
 
+# The group popups (screens/messages/GroupJoinPopup.h): the popup that shows a group before the player joins
+# it, with its title, its text, two buttons (a face and a label each) and the join details, which show only
+# for a group with room. A clip file of its own, with its own ids.
+GROUP_POPUPS_CLIP = "ui/group_popups.qc"
+text("TID_GROUP_JOIN_FULL_TITLE", "Group full", "Gruppe voll", "Groupe complet")
+text("TID_GROUP_JOIN_FULL_TEXT", "<NAME> has no free place.", "<NAME> hat keinen freien Platz.",
+     "<NAME> n'a plus de place.")
+text("TID_GROUP_JOIN_FULL_OK", "OK", "OK", "OK")
+text("TID_GROUP_JOIN_TITLE", "Join the group?", "Der Gruppe beitreten?", "Rejoindre le groupe ?")
+text("TID_GROUP_JOIN_TEXT", "Have a look at the group, then join it.", "Sieh dir die Gruppe an und tritt bei.",
+     "Regarde le groupe, puis rejoins-le.")
+text("TID_GROUP_JOIN_JOIN", "Join", "Beitreten", "Rejoindre")
+text("TID_GROUP_JOIN_CANCEL", "Cancel", "Abbrechen", "Annuler")
+
+
+def group_popups_clip():
+    def clip(id_, children):
+        return {"id": id_, "frames": 1, "frameRate": 24, "children": children}
+    return {
+        "shapes": [{"id": 1, "rects": [[-260, -160, 260, 160, "#1c2640f0"]]},    # the background
+                   {"id": 2, "rects": [[0, 0, 140, 44, "#e8a030ff"]]},           # a button face
+                   {"id": 3, "rects": [[-220, -24, 220, 24, "#2a3a60ff"]]}],     # the join details' plate
+        "textFields": [{"id": 4, "text": "", "box": [0, 0, 440, 40]},            # the title
+                       {"id": 5, "text": "", "box": [0, 0, 440, 80]},            # the text
+                       {"id": 6, "text": "", "box": [0, 0, 140, 44]},            # a button's label
+                       {"id": 7, "text": "", "box": [0, 0, 400, 40]}],           # the join details' text
+        "timelines": [clip(10, [{"id": 2}, {"id": 6, "name": "label"}]),
+                      clip(11, [{"id": 3}, {"id": 7, "name": "text", "x": -200, "y": -20}]),
+                      clip(12, [{"id": 1}, {"id": 4, "name": "title", "x": -220, "y": -150},
+                                {"id": 5, "name": "description", "x": -220, "y": -100},
+                                {"id": 11, "name": "join_details", "y": 20},
+                                {"id": 10, "name": "button_a", "x": -160, "y": 90},
+                                {"id": 10, "name": "button_b", "x": 20, "y": 90}])],
+        "exports": [{"name": "group_join_popup", "id": 12}],
+    }
+
+
+def write_group_popups_clip_file():
+    source = os.path.join(CONTENT, "ui", "group_popups.json")
+    with open(source, "w", encoding="utf-8", newline="\n") as f:
+        json.dump(group_popups_clip(), f, indent=1)
+        f.write("\n")
+    subprocess.run([sys.executable, "-B", CLIP_TOOL, source, os.path.join(CONTENT, GROUP_POPUPS_CLIP)], check=True)
+
+
 # ---- the track widget (screens/rewards/TrackWidget.h) ----
 # A bar between its two end caps: track_start at x 0 and track_end at x 320 (the track's length), each cap
 # 24 high (its thickness).
@@ -5997,6 +6042,7 @@ if __name__ == "__main__":
     write_row_action_bubble_clip_file()
     write_track_widget_clip_file()
     write_home_popups_clip_file()
+    write_group_popups_clip_file()
     write_item_card_clip_file()
     write_item_icon_clip_file()
     write_purchase_bubble_clip_file()

@@ -1,6 +1,7 @@
 #include "app/GroupEntryLists.h"
 
 #include "app/GroupEventPopup.h"
+#include "app/GroupViews.h"
 
 #include <string>
 #include <utility>
@@ -181,6 +182,7 @@ int GroupEntryLists::handleMessage(MessagePtr& message) {
     case kGroupNumberType:
         return 1; // a number the client does not act on
     case kGroupResultType: {
+        offerToGroupPopup(*message);
         lastResultCode_ = static_cast<int32_t>(fields.number("code"));
         lastResultValue_ = static_cast<int32_t>(fields.number("value"));
         lastResultNotice_ = String();
@@ -195,7 +197,7 @@ int GroupEntryLists::handleMessage(MessagePtr& message) {
         if (popups == nullptr || popups->findPopupByType(kGroupEntriesQuietPopupKind) == nullptr) {
             lastResultNotice_ = resultNotice(lastResultCode_, lastResultValue_);
             if (popups != nullptr) {
-                popups->showFloatingText(lastResultNotice_);
+                popups->showFloatingTextCentred(lastResultNotice_);
             }
         }
         if ((lastResultCode_ == 70 || lastResultCode_ == 81 || lastResultCode_ == 82) && popups != nullptr) {

@@ -81,6 +81,9 @@
 #include "ui/LoadingScreen.h"
 #include "ui/PopupKinds.h"
 #include "ui/PopupManager.h"
+#include "app/GroupEntryLists.h"
+#include "app/GroupState.h"
+#include "app/PlayerStatusCache.h"
 #include "ui/ScreenPopups.h"
 #include "ui/Stage.h"
 #include "ui/SettingsForm.h"
@@ -1520,6 +1523,15 @@ int runClient(const ClientRunOptions& options) {
         std::unique_ptr<ql::PlayerListPanel> playerListPanel; // made with the first friend list
         // The home's delivery notifications as its screen counted them: told when they change.
         int32_t deliveryNoticesSeen = 0;
+        // The group state as last printed: when its group data came, its member version, whether the group
+        // event popup was open and how many player statuses the cache held.
+        struct GroupShown {
+            int64_t groupMessageTime = 0;
+            int32_t memberVersion = 0;
+            bool eventPopup = false;
+            size_t statuses = 0;
+            bool operator==(const GroupShown&) const = default;
+        } groupShown;
         // The team room's notifications, one line each.
         ql::setTeamRoomLog([start](const ql::String& line) {
             std::printf("[%7.3f] team room: %s\n", secondsSince(start), line.c_str());
@@ -2064,6 +2076,24 @@ int runClient(const ClientRunOptions& options) {
                             seen.scoreOldValue, seen.scoreOldTotal, seen.rowsAnnounced, seen.cachedCounts,
                             seen.tierClaims, seen.tierProgress, seen.texts, seen.lastText.c_str());
                 std::fflush(stdout);
+            }
+            if (const ql::GroupState* group = ql::GroupState::findInstance(); group != nullptr && homeAnnounced) {
+                const ql::PopupManager* popups = ql::PopupManager::findInstance();
+                const ql::PlayerStatusCache* statuses = ql::findPlayerStatusCache();
+                const GroupShown now{group->groupMessageTime(), group->memberVersion(),
+                                     popups != nullptr &&
+                                         popups->findPopupByType(ql::group_entries::kGroupEventPopupKind) != nullptr,
+                                     statuses != nullptr ? statuses->size() : size_t{0}};
+                if (!(now == groupShown)) {
+                    groupShown = now;
+                    const ql::LongId id = group->getGroupId();
+                    std::printf("[%7.3f] group: %s, members %s, status value %d, event popup %s, %zu player status(es)\n",
+                                secondsSince(start),
+                                group->isInGroup() ? ql::String::format("group %d-%d", id.high, id.low).c_str() : "no group",
+                                group->members() != nullptr ? std::to_string(group->members()->size()).c_str() : "none",
+                                group->statusValue(), now.eventPopup ? "open" : "closed", now.statuses);
+                    std::fflush(stdout);
+                }
             }
             if (options.homePopups && !homePopupsShown && homeAnnounced) {
                 homePopupsShown = runHomePopupTour(secondsSince(start));

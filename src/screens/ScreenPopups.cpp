@@ -34,6 +34,7 @@
 #include "screens/cards/Table64TrackPopup.h"
 #include "screens/rewards/ItemIconView.h"
 #include "screens/panels/CompositePanel.h"
+#include "screens/messages/GroupJoinPopup.h"
 #include "ui/MovieClip.h"
 #include "ui/Popup.h"
 
@@ -116,6 +117,8 @@ void registerScreensLibraryKinds() {
     registry.registerOpenedKind<PlayerActionPopup>(Popup::kDefaultKind, String("player_action"));
     // The battle result popup: made by the battle screen from the kept result (installBattleResultPanel).
     registry.registerOpenedKind<CompositePanel>(CompositePanel::kKind, String("battle_result"));
+    // The popup that shows a group before it is joined (made for a group id by its openers).
+    registerGroupJoinPopupKind();
     // The group's level track (its cards are table 64's own).
     addScreenKind<Table64TrackPopup>(Table64TrackPopup::kKind, "table64_track", [] { return std::make_unique<Table64TrackPopup>(); });
 }

@@ -591,6 +591,8 @@ const std::vector<SharedPopupKind>& sharedPopupKinds() {
          "confirmations) all answer kind 3"},
         {16, {"PageStackPopup", "Table1ListPanel"},
          "the page stack popup and the table-1 list panel: two popups; an open one refuses the other"},
+        {33, {"RequestPanel", "GroupJoinPopup"},
+         "the request panel and the popup that shows a group before it is joined: two popups, both made by name"},
         {29, {"WebContentPopup", "ConnectionPopup"},
          "the notice web view popup (the web content popup) and the connection popup whose rows lead to its pages"},
         {Popup::kDefaultKind,

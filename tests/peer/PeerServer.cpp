@@ -119,6 +119,7 @@ bool parsePeerScenario(const std::string& name, PeerScenario& out) {
         {"home-presses", PeerScenario::kHomePresses},
         {"home-deliveries", PeerScenario::kHomeDeliveries},
         {"account-offer", PeerScenario::kAccountOffer},
+        {"group", PeerScenario::kGroup},
     };
     for (const auto& [text, scenario] : kNames) {
         if (name == text) {
@@ -514,7 +515,7 @@ void PeerServer::afterLogin(Client& client) {
         scenario_ == PeerScenario::kTeamRoom || scenario_ == PeerScenario::kAgeGate ||
         scenario_ == PeerScenario::kHomeRoom || scenario_ == PeerScenario::kHomeOffers ||
         scenario_ == PeerScenario::kHomePresses || scenario_ == PeerScenario::kHomeDeliveries ||
-        scenario_ == PeerScenario::kAccountOffer) {
+        scenario_ == PeerScenario::kAccountOffer || scenario_ == PeerScenario::kGroup) {
         MessagePtr home = answers_.homeData.make();
         if (home != nullptr && sendSealed(client, *home)) {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -1062,6 +1063,12 @@ void PeerServer::handleFrame(Client& client, int32_t type, int32_t version, uint
         break;
     case 14366:
         if (decoded) {
+            if (scenario_ == PeerScenario::kGroup && stats_.activityClasses.empty()) {
+                // The group's messages once the home runs.
+                homeRoomScript_ = makePeerGroupScript();
+                homeRoomNextAt_ = std::chrono::steady_clock::now() +
+                                  std::chrono::milliseconds(homeRoomScript_.empty() ? 0 : homeRoomScript_.front().afterMs);
+            }
             if (scenario_ == PeerScenario::kHomeRoom && stats_.activityClasses.empty()) {
                 // The client's first activity report comes with its home mode: the room's script starts (its
                 // first message once the home has had time to load).

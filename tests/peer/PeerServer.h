@@ -57,6 +57,7 @@ enum class PeerScenario {
     kHomePresses,   // as kHome, with the cost target at its price and a graded owned row (PeerHomePresses.cpp)
     kHomeDeliveries, // as kHome; 1.5 s after the home data the player model's deliveries (makePeerModelDeliveries)
     kAccountOffer,  // as kHome; after the home data, the offer of another account (23494, kPeerOfferedAccount)
+    kGroup,         // as kHome; once the home runs, the group's messages a moment apart (makePeerGroupScript)
 };
 
 // The account the account-offer scenario offers.
@@ -291,6 +292,12 @@ struct PeerTimedMessage {
     MessagePtr message;
 };
 std::vector<PeerTimedMessage> makePeerHomeRoomScript();
+// The group scenario's messages, each a moment after the one before: the player's group (8-1, status value
+// 7), its details with two members, the same group again (status value 8), the group results that open
+// (114) and close (113) the group event popup, a player profile and the group data without a group
+// (status value 9).
+constexpr int32_t kPeerGroupLow = 1;
+std::vector<PeerTimedMessage> makePeerGroupScript();
 
 // The home data the peer sends: a rich body from the sample data set's rows when the data tables are
 // loaded (PeerMain loads them with --content; a test loads them before it starts the peer), else a small
