@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "core/String.h"
@@ -29,6 +30,12 @@ public:
     void clear() override;
 
     std::unique_ptr<String> takeAddress() { return std::move(address); }
+    // The blocks go to the taker and the message keeps none; the cipher settings only when they hold bytes
+    // (an empty or absent block stays and none is returned).
+    wire::ByteBlock takeToken() { return std::exchange(token, wire::ByteBlock()); }
+    wire::ByteBlock takeCipherSettings() {
+        return cipherSettings.length > 0 ? std::exchange(cipherSettings, wire::ByteBlock()) : wire::ByteBlock();
+    }
 
     int32_t port = 0;
     std::unique_ptr<String> address; // dotted IPv4

@@ -652,3 +652,50 @@ TEST(BattleMessagesTest, AnItemCarriesTheSkinItsPlayerChose) {
 
 } // namespace
 } // namespace ql
+
+namespace ql {
+namespace {
+
+// The datagram endpoint's handler takes the host and both blocks; clearing the message afterwards finds
+// them gone. Empty cipher settings are not taken.
+TEST(BattleMessagesTest, TheEndpointsTakenPartsLeaveTheMessageEmpty) {
+    struct Case {
+        const char* what;
+        int32_t cipherBytes; // -1: none
+        bool cipherTaken;
+    } cases[] = {{"sealed", 80, true}, {"empty settings", 0, false}, {"no settings", -1, false}};
+    for (const Case& c : cases) {
+        Message24112 sent;
+        sent.port = 9339;
+        sent.address = std::make_unique<String>("10.0.0.2");
+        const std::vector<char> token(10, 't');
+        sent.token.assign(token.data(), 10);
+        const std::vector<char> cipher(80, 'c');
+        if (c.cipherBytes >= 0) {
+            sent.cipherSettings.assign(cipher.data(), c.cipherBytes);
+        }
+        sent.encode();
+        Message24112 received;
+        received.setBody(sent.stream().getData(), sent.stream().getLength());
+        ASSERT_TRUE(received.decode()) << c.what;
+        EXPECT_EQ(received.port, 9339);
+        const std::unique_ptr<String> host = received.takeAddress();
+        ASSERT_NE(host, nullptr);
+        EXPECT_EQ(*host, String("10.0.0.2"));
+        const wire::ByteBlock takenToken = received.takeToken();
+        EXPECT_EQ(takenToken.length, 10) << c.what;
+        EXPECT_EQ(std::memcmp(takenToken.bytes.get(), token.data(), 10), 0) << c.what;
+        const wire::ByteBlock takenCipher = received.takeCipherSettings();
+        EXPECT_EQ(takenCipher.present(), c.cipherTaken) << c.what;
+        EXPECT_EQ(received.cipherSettings.length, c.cipherTaken ? -1 : c.cipherBytes) << c.what << ": stays untaken";
+        EXPECT_EQ(received.address, nullptr);
+        EXPECT_FALSE(received.token.present());
+        received.clear();
+        EXPECT_EQ(received.port, 0);
+        EXPECT_FALSE(received.cipherSettings.present()) << c.what;
+        EXPECT_EQ(takenToken.length, 10) << c.what << ": what was taken is the taker's";
+    }
+}
+
+} // namespace
+} // namespace ql

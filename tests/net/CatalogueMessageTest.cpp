@@ -483,6 +483,28 @@ TEST(CatalogueMessageTest, WireFormsOfAbsentOptionalAndConditionalFields) {
         {"platform texts without a list: varint -1, no elements", 14267, [](FieldRecord&) {},
          {0x00, 0x00, 0x00, 0x00, 0x7f}},
         {"absent compressed token is length -1", 11736, [](FieldRecord&) {}, {0xff, 0xff, 0xff, 0xff}},
+        {"no member record: one false bit", 22161, [](FieldRecord&) {}, {0x00}},
+        {"a member record without parts: present, then four false bits", 22161,
+         [](FieldRecord& r) { r.record("status"); }, {0x01}},
+        {"an entry list without entries: its four ints and a count of 0", 22161,
+         [](FieldRecord& r) {
+             FieldRecord& stage = r.record("status").record("stage");
+             stage.setNumber("stageId", 1);
+             stage.setNumber("value2", 2);
+             stage.setNumber("value3", 3);
+             stage.setNumber("value4", 4);
+             stage.at("items").present = true;
+         },
+         {0x03, 0x01, 0x02, 0x03, 0x04, 0x00, 0x00}},
+        {"a create-map request: name, row value -1, no item", 12100,
+         [](FieldRecord& r) { r.setText("text", "ab"); }, {0x00, 0x00, 0x00, 0x02, 'a', 'b', 0x7f, 0x00}},
+        {"a map result: code, the map id's halves, state", 22104,
+         [](FieldRecord& r) {
+             r.setNumber("status", 1);
+             r.setId("player", LongId(2, 3));
+             r.setNumber("value", 4);
+         },
+         {0x01, 0x02, 0x03, 0x04}},
     };
     for (const BytesCase& c : cases) {
         auto message = makeCatalogueMessage(c.type);
