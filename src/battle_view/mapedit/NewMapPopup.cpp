@@ -274,10 +274,22 @@ void NewMapPopup::stepTemplate(int32_t step) {
     selectTemplate(newMapStepped(templateIndex, step));
 }
 
-void NewMapPopup::showText(const char* text) {
-    lastFloatingText = String(text);
+void NewMapPopup::showText(const char* key, const char* fallback) {
+    lastFloatingText = localizedTextOr(key, fallback);
     if (PopupManager* popups = PopupManager::findInstance()) {
-        popups->showFloatingText(lastFloatingText);
+        popups->showFloatingTextCentred(lastFloatingText, PopupManager::kWhite, 0.0f);
+    }
+}
+
+void NewMapPopup::onButton(int32_t id) {
+    const auto down = [](int32_t index) { return index == -1 ? -1 : index - 1; };
+    switch (id) {
+    case new_map::kCreateButtonId: create(); break;
+    case new_map::kNextTemplateButtonId: selectTemplate(templateIndex + 1); break;
+    case new_map::kPreviousTemplateButtonId: selectTemplate(down(templateIndex)); break;
+    case new_map::kNextModeButtonId: selectMode(modeIndex + 1); break;
+    case new_map::kPreviousModeButtonId: selectMode(down(modeIndex)); break;
+    default: break;
     }
 }
 
@@ -287,13 +299,12 @@ void NewMapPopup::onButtonPressed(ql::Button& pressed) {
         return;
     }
     ++buttonPresses;
-    const auto down = [](int32_t index) { return index == -1 ? -1 : index - 1; };
     switch (static_cast<Button>(it - buttons_.begin())) {
-    case Button::PreviousMode: selectMode(down(modeIndex)); break;
-    case Button::NextMode: selectMode(modeIndex + 1); break;
-    case Button::PreviousTemplate: selectTemplate(down(templateIndex)); break;
-    case Button::NextTemplate: selectTemplate(templateIndex + 1); break;
-    case Button::Create: create(); break;
+    case Button::PreviousMode: onButton(new_map::kPreviousModeButtonId); break;
+    case Button::NextMode: onButton(new_map::kNextModeButtonId); break;
+    case Button::PreviousTemplate: onButton(new_map::kPreviousTemplateButtonId); break;
+    case Button::NextTemplate: onButton(new_map::kNextTemplateButtonId); break;
+    case Button::Create: onButton(new_map::kCreateButtonId); break;
     case Button::Count: break;
     }
 }
@@ -305,11 +316,11 @@ bool NewMapPopup::create() {
     const Table48Data* chosenMode = mode();
     const Table54Data* templ = chosenTemplate();
     if (chosenMode == nullptr) {
-        showText(new_map::kNoModeText);
+        showText(new_map::kNoModeKey, new_map::kNoModeText);
         return false;
     }
     if (templ == nullptr) {
-        showText(new_map::kNoTemplateText);
+        showText(new_map::kNoTemplateKey, new_map::kNoTemplateText);
         return false;
     }
     // The popup waits for the server only once a request is on its way: a message that cannot be made or

@@ -32,6 +32,15 @@ namespace new_map {
 inline constexpr int32_t kCreateType = 12100;
 inline constexpr const char kNoTemplateText[] = "Choose a map template first.";
 inline constexpr const char kNoModeText[] = "Choose a game mode first.";
+// The localized keys of those two texts (the texts above stand in where the strings have no such key).
+inline constexpr const char kNoTemplateKey[] = "TID_NEW_MAP_NO_TEMPLATE";
+inline constexpr const char kNoModeKey[] = "TID_NEW_MAP_NO_MODE";
+// The popup's button ids (onButton): create, the next and previous template, the next and previous mode.
+inline constexpr int32_t kCreateButtonId = 1;
+inline constexpr int32_t kNextTemplateButtonId = 2;
+inline constexpr int32_t kPreviousTemplateButtonId = 3;
+inline constexpr int32_t kNextModeButtonId = 4;
+inline constexpr int32_t kPreviousModeButtonId = 5;
 // The popup's clip (a built-in clip file unless one is given) and the children its icon is placed by.
 inline constexpr const char kClipFile[] = "new_map_popup";
 inline constexpr const char kExport[] = "new_map_popup";
@@ -85,9 +94,12 @@ public:
     // The create button: sends the request when a mode and a template are chosen (once), else shows why
     // not. True when the request went out.
     bool create();
-    // The buttons: next and previous mode or template choose the index one up or one down (down from no
-    // choice passes -1 as it is, which wraps to the last), create sends the request. A button the clip
-    // lacks is null (reported when the popup is made).
+    // The button of an id (new_map::k*ButtonId): next and previous mode or template choose the index one
+    // up or one down (down from no choice passes -1 as it is, which wraps to the last), create sends the
+    // request. Another id does nothing.
+    void onButton(int32_t id);
+    // The popup's own buttons, each as its id. A button the clip lacks is null (reported when the popup is
+    // made).
     void onButtonPressed(ql::Button& button) override;
     GameButton* button(Button which) const { return buttons_[static_cast<size_t>(which)]; }
     int32_t buttonPresses = 0;
@@ -123,7 +135,7 @@ public:
     int32_t iconLoads = 0;
 
 private:
-    void showText(const char* text);
+    void showText(const char* key, const char* fallback);
 
     std::unique_ptr<MovieClip> clip_;
     std::unique_ptr<InputField> nameInput_;
