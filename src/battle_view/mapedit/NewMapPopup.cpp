@@ -106,14 +106,18 @@ GameButton* adoptPopupButton(MovieClip* clip, const char* childName, IButtonList
     return raw;
 }
 
+// The built-in clip file's name, the file registered (again) for the popup about to be made.
+String newMapPopupClipFile() {
+    static const std::shared_ptr<ClipFile> face = makeNewMapPopupFace();
+    registerBuiltInClipFile(String(new_map::kClipFile), face);
+    return String(new_map::kClipFile);
+}
+
 } // namespace
 
-NewMapPopup::NewMapPopup(std::unique_ptr<MovieClip> clip) : clip_(std::move(clip)) {
-    if (clip_ == nullptr) {
-        static const std::shared_ptr<ClipFile> face = makeNewMapPopupFace();
-        registerBuiltInClipFile(String(new_map::kClipFile), face);
-        clip_ = instantiatePanelPart(String(new_map::kClipFile), String(new_map::kExport));
-    }
+NewMapPopup::NewMapPopup()
+    : Popup(new_map::kKind, newMapPopupClipFile(), String(new_map::kExport), PanelLook()) {
+    MovieClip* clip = getClip();
     // The mode's arrows beside its panel, the template's below them, create at the bottom.
     const struct {
         Button which;
@@ -127,13 +131,13 @@ NewMapPopup::NewMapPopup(std::unique_ptr<MovieClip> clip) : clip_(std::move(clip
         {Button::NextTemplate, new_map::kNextTemplateName, ">", 110.0f, 40.0f},
         {Button::Create, new_map::kCreateName, "Create", -40.0f, 94.0f},
     };
-    if (clip_ != nullptr) {
+    if (clip != nullptr) {
         for (const auto& b : buttons) {
-            buttons_[static_cast<size_t>(b.which)] = adoptPopupButton(clip_.get(), b.name, this, b.label, b.x, b.y);
+            buttons_[static_cast<size_t>(b.which)] = adoptPopupButton(clip, b.name, this, b.label, b.x, b.y);
         }
     }
-    if (clip_ != nullptr) {
-        if (TextField* field = clip_->findTextField(new_map::kNameField)) {
+    if (clip != nullptr) {
+        if (TextField* field = clip->findTextField(new_map::kNameField)) {
             nameInput_ = std::make_unique<InputField>(field);
             nameInput_->addStoredCharacters();
         }
@@ -180,12 +184,12 @@ void NewMapPopup::selectMode(int32_t i) {
 }
 
 DisplayObject* NewMapPopup::noTemplateMarker() const {
-    return clip_ != nullptr ? clip_->getChildByName(new_map::kNoTemplateMarker) : nullptr;
+    return getClip() != nullptr ? getClip()->getChildByName(new_map::kNoTemplateMarker) : nullptr;
 }
 
 void NewMapPopup::showMode() {
     DisplayObject* marker = noTemplateMarker();
-    MovieClip* panel = popupChildClip(clip_.get(), new_map::kModePanel);
+    MovieClip* panel = popupChildClip(getClip(), new_map::kModePanel);
     TextField* modeName = panel != nullptr ? panel->findTextField(new_map::kModeNameField) : nullptr;
     if (marker != nullptr) {
         marker->setVisible(modeIndex < 0 || templateIndex < 0);
@@ -223,7 +227,7 @@ void NewMapPopup::showRowIcon(const GameData* row) {
         return;
     }
     if (icon_ == nullptr) {
-        MovieClip* frame = popupChildClip(popupChildClip(clip_.get(), new_map::kModePanel), new_map::kIconFrame);
+        MovieClip* frame = popupChildClip(popupChildClip(getClip(), new_map::kModePanel), new_map::kIconFrame);
         if (frame != nullptr && frame->getChildByName(new_map::kIconPlaceholder) != nullptr) {
             icon_ = std::make_unique<ClipSlot>(row);
             ++iconLoads;
@@ -296,6 +300,7 @@ void NewMapPopup::onButton(int32_t id) {
 void NewMapPopup::onButtonPressed(ql::Button& pressed) {
     const auto it = std::find(buttons_.begin(), buttons_.end(), &pressed);
     if (it == buttons_.end() || *it == nullptr) {
+        Popup::onButtonPressed(pressed);
         return;
     }
     ++buttonPresses;
