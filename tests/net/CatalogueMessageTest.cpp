@@ -619,6 +619,10 @@ TEST(CatalogueMessageTest, MalformedBodiesAreDroppedWhole) {
         {"text length beyond the body", 14600, {0x00, 0x00, 0x10, 0x00, 'x'}},
         {"row reference past the range of an id", 12998, {0xbf, 0xff, 0x01, 0x01}},
         {"block of negative length", 29900, {0xff, 0xff, 0xff, 0xfe}},
+        {"member record: entry count above what remains", 22161, {0x03, 0x01, 0x02, 0x03, 0x04, 0x3f}},
+        {"member record: an entry's int count above what remains", 22161,
+         {0x03, 0x01, 0x02, 0x03, 0x04, 0x01, 0x00, 0x00, 0x00, 0x3f}},
+        {"member record cut inside its details", 22161, {0x05, 0x01}},
     };
     quietly([&] {
         for (const RefusedCase& c : cases) {
