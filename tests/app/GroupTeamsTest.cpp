@@ -30,7 +30,7 @@ int deliver(GroupState& state, int32_t type, const std::function<void(FieldRecor
 const LongId kOwnGroup(40, 1);
 const LongId kContact(50, 1);
 
-struct TeamSpec {
+struct TeamMade {
     int32_t low;          // the team's id (high 9)
     int32_t places;
     int32_t members;
@@ -41,35 +41,35 @@ struct TeamSpec {
     LongId leader = kContact;
 };
 
-void fillTeam(GroupMemberStatus& team, const TeamSpec& spec) {
-    team.id = LongId(9, spec.low);
-    team.b = spec.places;
-    team.c = spec.state;
-    team.idA = spec.leader;
-    team.idB = spec.group;
-    team.flags = {spec.contactsMayJoin, spec.groupMayJoin, false};
-    for (int32_t i = 0; i < spec.members; ++i) {
+void fillTeam(GroupMemberStatus& team, const TeamMade& made) {
+    team.id = LongId(9, made.low);
+    team.b = made.places;
+    team.c = made.state;
+    team.idA = made.leader;
+    team.idB = made.group;
+    team.flags = {made.contactsMayJoin, made.groupMayJoin, false};
+    for (int32_t i = 0; i < made.members; ++i) {
         team.members.push_back(std::make_unique<MemberIdentity>());
     }
 }
 
 // The group mates' teams (24364).
-void putMateTeams(GroupState& state, const std::vector<TeamSpec>& specs) {
+void putMateTeams(GroupState& state, const std::vector<TeamMade>& teams) {
     deliver(state, 24364, [&](FieldRecord& f) {
         f.at("statuses").present = true;
-        for (const TeamSpec& spec : specs) {
-            fillTeam(*groupMemberStatus(f.append("statuses")), spec);
+        for (const TeamMade& made : teams) {
+            fillTeam(*groupMemberStatus(f.append("statuses")), made);
         }
     });
 }
 
 // A contact's presence record carrying a team (24555).
-void putContactTeam(GroupState& state, int32_t playerLow, const TeamSpec& spec) {
+void putContactTeam(GroupState& state, int32_t playerLow, const TeamMade& made) {
     deliver(state, 24555, [&](FieldRecord& f) {
         f.setId("playerId", LongId(60, playerLow));
         FieldRecord& event = f.record("event");
         event.setId("playerId", LongId(60, playerLow));
-        fillTeam(*groupMemberStatus(event.record("status")), spec);
+        fillTeam(*groupMemberStatus(event.record("status")), made);
     });
 }
 
@@ -94,7 +94,7 @@ TEST(GroupTeamsTest, WhoMayJoinATeam) {
     const LongId other(41, 1);
     struct Case {
         const char* what;
-        TeamSpec team;
+        TeamMade team;
         int32_t source, side;
         bool skipOwnCheck;
         std::optional<LongId> heldRoom;
