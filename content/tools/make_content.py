@@ -293,6 +293,17 @@ def row_picker_texts():
 row_picker_texts()
 
 
+# The map-name popup's two refusals (battle_view/mapedit/NewMapPopup.h: no mode, no template chosen).
+def new_map_popup_texts():
+    text("TID_NEW_MAP_NO_MODE", "Choose a game mode first.", "Wähle zuerst einen Spielmodus.",
+         "Choisis d'abord un mode de jeu.")
+    text("TID_NEW_MAP_NO_TEMPLATE", "Choose a map template first.", "Wähle zuerst eine Kartenvorlage.",
+         "Choisis d'abord un modèle de carte.")
+
+
+new_map_popup_texts()
+
+
 # A list row's countdown (the entry's time left).
 def list_row_texts():
     text("TID_LIST_COUNTDOWN", "Ends in <TIME>", "Endet in <TIME>", "Se termine dans <TIME>")

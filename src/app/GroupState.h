@@ -38,6 +38,8 @@ class SocialEntry;
 class SocialTeam;
 
 class FieldRecord;
+class GroupMemberStatus;   // the joinable teams (app/GroupTeams.h)
+struct TeamJoinContext;
 
 // The group record: its id, the group's entry value and the reference value the player's own entries are
 // counted from.
@@ -467,6 +469,30 @@ public:
     int64_t ticks() const;
     void setWallClock(std::function<int64_t()> clock) { wallClock_ = std::move(clock); }
     int64_t wallSeconds() const;
+
+    // --- Joinable teams and the member record's totals (app/GroupStateTeams.cpp) ---
+    // Whether the player may join the team from `source` (0: from anywhere) when it is offered as `side`
+    // (1: a group mate's team, 2: a contact's): never the team room the player holds (unless skipOwnCheck);
+    // a team is offered only when visible (contacts may join and its leader is a server contact, or the
+    // group may join and it is the player's group's) and its state value is not 0.
+    bool canJoinTeam(int32_t source, const GroupMemberStatus& team, int32_t side, bool skipOwnCheck,
+                     const TeamJoinContext& context) const;
+    bool canJoinTeam(int32_t source, const GroupMemberStatus& team, int32_t side, bool skipOwnCheck) const;
+    // The teams the player may join, each id once: those inside the contacts' presence records first (in
+    // arrival order, marked as from a contact), then the group mates' teams; sorted by place score. The
+    // teams stay the group state's (valid until the next message changes them).
+    std::unique_ptr<Array<GroupMemberStatus*>> collectJoinableTeams(int32_t source, bool skipOwnCheck,
+                                                                    const TeamJoinContext& context);
+    std::unique_ptr<Array<GroupMemberStatus*>> collectJoinableTeams(int32_t source, bool skipOwnCheck);
+    // Whether a message removed a presence record of the id.
+    bool isRemovedPendingId(const LongId& id) const;
+    // The sum of the second values of the member record's (tally status's) entry list; 0 without a member
+    // record or without that list. readPrimaryTotal writes it and answers whether both were there (else
+    // writes 0). readSummaryAndTotal writes the group summary's fourth value and the total only when the
+    // record has both the summary and the list (else leaves both), and answers 0.
+    int32_t getPrimaryTotal() const;
+    bool readPrimaryTotal(int32_t& total) const;
+    int32_t readSummaryAndTotal(int32_t& summaryValue, int32_t& total) const;
 
 private:
     std::unique_ptr<TallyListController> tallyList_;
