@@ -138,7 +138,7 @@ TEST(GroupTeamsTest, JoinableTeamsComeOnceInPlaceScoreOrder) {
     EXPECT_EQ(teams->at(1)->score, teams->at(2)->score) << "equal scores keep the list order";
     EXPECT_EQ(state.collectJoinableTeams(1, false, contextOf())->count(), 4) << "the mates' side only";
     EXPECT_EQ(ids(*state.collectJoinableTeams(2, false, contextOf())), "5c");
-    EXPECT_EQ(state.memberStatuses().size(), 5u) << "the teams stay the group state's";
+    EXPECT_EQ(state.streamEntries().size(), 5u) << "the teams stay the group state's";
 }
 
 TEST(GroupTeamsTest, TeamListOperations) {
