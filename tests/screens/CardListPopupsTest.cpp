@@ -259,7 +259,7 @@ TEST_F(CardListPopupsTest, TheClipsCloseButtonClosesTheEntryListAndTheTimedRewar
 }
 
 // The screens' progress track popup is the timed reward popup: the opener the ladder's choice follows up
-// with shows kind 128, uncentred, over the running home; without a popup manager it shows nothing.
+// with shows kind 128 over the running home.
 TEST_F(CardListPopupsTest, TheProgressTrackOpenerShowsTheTimedRewardPopup) {
     HomeMode* home = runHome(false, {{57, 1, 0}});
     ASSERT_NE(home, nullptr);
