@@ -32,6 +32,7 @@
 #include "screens/cards/Table14PickerPopup.h"
 #include "screens/cards/Table1ListPanel.h"
 #include "screens/cards/Table64TrackPopup.h"
+#include "screens/home/TimedSlotsPopup.h"
 #include "screens/rewards/ItemIconView.h"
 #include "screens/panels/CompositePanel.h"
 #include "screens/messages/GroupJoinPopup.h"
@@ -155,6 +156,11 @@ void installScreenPopups() {
     maker.targetProgressPopup = [](const TargetProgressValues& values, HomeMode* home) -> std::unique_ptr<Popup> {
         return std::make_unique<TargetProgressPopup>(values.mode, values.row, values.progress, values.price, values.pool,
                                                      home);
+    };
+    // The progress track popup is the timed reward popup (kind 128); it has one page, so the tab asked for
+    // picks nothing.
+    maker.progressTrackPopup = [](int, HomeMode* home) -> std::unique_ptr<Popup> {
+        return std::make_unique<TimedSlotsPopup>(home);
     };
     maker.rankingList = [](FieldRecord& fields) { rankingPanel().build(fields, localRankingContext()); };
     installScreenPopupMaker(std::move(maker));
