@@ -8,7 +8,11 @@
 #include "ui/ClipFileWriter.h"
 #include "ui/MovieClip.h"
 #include "ui/PopupDataQueries.h"
+#include "render/device/null/NullContext.h"
+#include "render/BatchRenderer.h"
+#include "ui/Stage.h"
 #include "ui/TextField.h"
+#include "ui/TouchDispatcher.h"
 
 // What the screens ask of an open popup through the parts it offers: whether its data object takes an
 // argument (then it closes), its two-tab widget back in its first state, and the special sub-item of the
@@ -21,12 +25,16 @@ namespace popup_data_queries_test {
 std::shared_ptr<ClipFile> twoTabsFile() {
     ClipFileWriter w;
     w.addShape(1, {{0, 0, 40, 40, 255, 255, 255, 255}});
+    w.addShape(3, {{50, 0, 90, 40, 255, 255, 255, 255}});
     w.addTextField(2, String("Tab"));
     std::vector<ClipFileFrame> frames(2);
     frames[0] = {{{0, 0xFFFF, 0xFFFF}, {1, 0xFFFF, 0xFFFF}}, "unchecked"};
     frames[1] = {{{0, 0xFFFF, 0xFFFF}, {1, 0xFFFF, 0xFFFF}}, "checked"};
     w.addTimelineFrames(11, {{1, "face"}, {2, "label"}}, frames);
-    w.addTimelineFrames(12, {{1, "face"}, {2, "label"}}, frames);
+    std::vector<ClipFileFrame> second(2);
+    second[0] = {{{0, 0xFFFF, 0xFFFF}, {1, 0xFFFF, 0xFFFF}}, "unchecked"};
+    second[1] = {{{0, 0xFFFF, 0xFFFF}, {1, 0xFFFF, 0xFFFF}}, "checked"};
+    w.addTimelineFrames(12, {{3, "face"}, {2, "label"}}, second);
     w.addTimeline(20, {{11, "tab_a"}, {12, "tab_b"}});
     w.addExport("two_tabs", 20);
     const auto bytes = w.write();
@@ -122,6 +130,41 @@ TEST(PopupDataQueries, RefreshingTheTabWidgetSelectsTheFirstTabRefreshesTheListA
     Popup plain;
     EXPECT_FALSE(refreshTabWidget(plain));
     EXPECT_EQ(getSecondTabClip(plain), nullptr);
+}
+
+// A tap on the second tab selects it; the widget's refresh brings the first tab back.
+TEST(PopupDataQueries, AfterATapOnTheSecondTabTheRefreshShowsTheFirstAgain) {
+    auto file = twoTabsFile();
+    std::shared_ptr<ql3dContext> device = createNullContext();
+    BatchRenderer renderer{device};
+    Stage stage;
+    TouchDispatcher touches;
+    touches.addReceiver(&stage);
+    TabsPopup popup;
+    popup.setClip(file->instantiateExport("two_tabs"));
+    for (const char* name : {"tab_a", "tab_b"}) {
+        ASSERT_TRUE(popup.widget.addTab(popup.createTabButton(name, popup.widget.group()), String(name)));
+    }
+    int listRefreshes = 0;
+    popup.widget.setAuxiliaryList([&] { ++listRefreshes; });
+    stage.root().addChild(&popup);
+    const auto frame = [&] {
+        renderer.beginFrame(256, 256);
+        stage.drawFrame(renderer, 256, 256, 0.02f);
+        renderer.endFrame();
+    };
+    frame();
+    touches.touchBegan(1, 70, 20);
+    touches.touchEnded(1, 70, 20);
+    frame();
+    EXPECT_EQ(popup.widget.group().getSelectedIndex(), 1);
+    EXPECT_TRUE(refreshTabWidget(popup));
+    EXPECT_EQ(popup.widget.group().getSelectedIndex(), 0);
+    EXPECT_TRUE(popup.widget.tabButton(0)->isChecked());
+    EXPECT_FALSE(popup.widget.tabButton(1)->isChecked());
+    EXPECT_EQ(listRefreshes, 1);
+    touches.removeReceiver(&stage);
+    stage.root().removeAllChildren();
 }
 
 TEST(PopupDataQueries, AThirdTabOrANullButtonIsRefused) {
