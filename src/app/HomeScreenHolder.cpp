@@ -110,6 +110,10 @@ ButtonHighlight& buttonHighlight() {
     return highlight;
 }
 
+int32_t getSocialListCount(const HomeScreenHolder* holder) {
+    return holder != nullptr ? holder->socialListRebuilds : 0;
+}
+
 int32_t& enteredFirstOfferId() {
     static int32_t id = -1;
     return id;

@@ -513,7 +513,7 @@ public:
     // The room changed: the social list is built again (now, or at its next refresh).
     void markSocialListDirty(bool rebuildNow);
     bool socialListDirty = false;
-    int32_t socialListRebuilds = 0;
+    int32_t socialListRebuilds = 0; // the social list's rebuild count
     // The list-update watch's waiting panel over the home: every popup closed, the panel (kind 46,
     // ListWaitPanel) shown (not forced), the home screen's visible flag cleared and the home screen
     // hidden. True when it is shown.
@@ -673,6 +673,9 @@ struct ButtonHighlight {
     void turnOff() { on = false; }
 };
 ButtonHighlight& buttonHighlight();
+
+// The social list's rebuild count of the home screen holder; 0 without a holder (outside the home mode).
+int32_t getSocialListCount(const HomeScreenHolder* holder);
 
 // The id of the first offer of the linked context's offer list (its bundles) as the home was last entered;
 // -1 when the list was empty or there was none.
