@@ -22,6 +22,7 @@
 #include "screens/cards/Table64TrackPopup.h"
 #include "screens/cards/Table14PickerPopup.h"
 #include "screens/cards/Table1ListPanel.h"
+#include "screens/messages/GroupEventPopup.h"
 #include "ui/Popup.h"
 #include "ui/PopupKinds.h"
 #include "ui/Stage.h"
@@ -65,6 +66,7 @@ TEST_F(ScreenPopupKindsTest, TheScreensKindsAreRegisteredWithTheGamesForTheirCla
         {ListPopup30::kKind, nullptr, test::isPopupOf<ListPopup30>},
         {PlayerListPopup::kKind, nullptr, test::isPopupOf<PlayerListPopup>},
         {Table1ListPanel::kKind, "table1_list", test::isPopupOf<Table1ListPanel>},
+        {group_event_popup::kKind, nullptr, test::isPopupOf<GroupEventPopup>},
     });
 }
 
