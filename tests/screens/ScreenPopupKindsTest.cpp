@@ -22,6 +22,7 @@
 #include "screens/cards/Table64TrackPopup.h"
 #include "screens/cards/Table14PickerPopup.h"
 #include "screens/cards/Table1ListPanel.h"
+#include "screens/messages/EntryListPopup.h"
 #include "screens/messages/GroupEventPopup.h"
 #include "ui/Popup.h"
 #include "ui/PopupKinds.h"
@@ -67,6 +68,7 @@ TEST_F(ScreenPopupKindsTest, TheScreensKindsAreRegisteredWithTheGamesForTheirCla
         {PlayerListPopup::kKind, nullptr, test::isPopupOf<PlayerListPopup>},
         {Table1ListPanel::kKind, "table1_list", test::isPopupOf<Table1ListPanel>},
         {group_event_popup::kKind, nullptr, test::isPopupOf<GroupEventPopup>},
+        {entry_list_popup::kKind, nullptr, test::isPopupOf<EntryListPopup>},
     });
 }
 

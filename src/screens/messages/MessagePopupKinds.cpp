@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "core/String.h"
+#include "screens/messages/EntryListPopup.h"
 #include "screens/messages/GroupEventPopup.h"
 #include "ui/Popup.h"
 
@@ -20,6 +21,7 @@ void addMessageKind(int kind, const char* name, Make make) {
 
 void registerMessagePopupKinds() {
     addMessageKind<GroupEventPopup>(group_event_popup::kKind, "group_event", [] { return std::make_unique<GroupEventPopup>(); });
+    addMessageKind<EntryListPopup>(entry_list_popup::kKind, "entry_list_requests", [] { return std::make_unique<EntryListPopup>(); });
 }
 
 } // namespace ql
