@@ -1,8 +1,11 @@
 #include "screens/messages/MessagePopupKinds.h"
 
 #include <memory>
+#include <vector>
 
+#include "core/LongId.h"
 #include "core/String.h"
+#include "screens/messages/ConfirmationPopups.h"
 #include "screens/messages/EntryListPopup.h"
 #include "screens/messages/GroupEventPopup.h"
 #include "ui/Popup.h"
@@ -21,6 +24,12 @@ void addMessageKind(int kind, const char* name, Make make) {
 
 void registerMessagePopupKinds() {
     addMessageKind<GroupEventPopup>(group_event_popup::kKind, "group_event", [] { return std::make_unique<GroupEventPopup>(); });
+    // The entry browser's panel 8016 makes it by kind and gives it the player (takePlayer).
+    addMessageKind<PlayerActionPanel>(player_action_panel::kKind, "player_action_panel",
+                                      [] { return std::make_unique<PlayerActionPanel>(LongId(), String()); });
+    // Of a kind shared with the event info popup: made by name.
+    addMessageKind<RecordListPopup>(record_list_popup::kKind, "record_list",
+                                    [] { return std::make_unique<RecordListPopup>(std::vector<ListedRecord>{}); });
     addMessageKind<EntryListPopup>(entry_list_popup::kKind, "entry_list_requests", [] { return std::make_unique<EntryListPopup>(); });
 }
 
