@@ -110,6 +110,10 @@ public:
     // The home screen's root: the popup manager's screen layer while the home is entered (hidden under
     // full-screen popups); fades out when a popup covers the home.
     std::unique_ptr<HomeScreen> homeScreen;
+    // The home screen held (null before the home is entered).
+    HomeScreen* getHomeScreen() const { return homeScreen.get(); }
+    // Run every frame: the one-time feature panel it would show is switched off, so it does nothing.
+    void showFeaturePanelOnce() {}
     // The server's newest value list for the home screen (23457): a newer one replaces it.
     MessagePtr latestValueList;
     // The scale of the shop offer's nudge animation: back to 1 when the server's product list comes (20523).
