@@ -22,6 +22,8 @@
 #include "screens/cards/Table64TrackPopup.h"
 #include "screens/cards/Table14PickerPopup.h"
 #include "screens/cards/Table1ListPanel.h"
+#include "screens/messages/ConfirmationPopups.h"
+#include "screens/messages/EntryActionPopup.h"
 #include "screens/messages/EntryListPopup.h"
 #include "screens/messages/GroupEventPopup.h"
 #include "ui/Popup.h"
@@ -69,6 +71,9 @@ TEST_F(ScreenPopupKindsTest, TheScreensKindsAreRegisteredWithTheGamesForTheirCla
         {Table1ListPanel::kKind, "table1_list", test::isPopupOf<Table1ListPanel>},
         {group_event_popup::kKind, nullptr, test::isPopupOf<GroupEventPopup>},
         {entry_list_popup::kKind, nullptr, test::isPopupOf<EntryListPopup>},
+        {entry_action_popup::kKind, nullptr, test::isPopupOf<EntryActionPopup>},
+        {player_action_panel::kKind, nullptr, test::isPopupOf<PlayerActionPanel>},
+        {record_list_popup::kKind, "record_list", test::isPopupOf<RecordListPopup>},
     });
 }
 

@@ -6,6 +6,7 @@
 #include "core/LongId.h"
 #include "core/String.h"
 #include "screens/messages/ConfirmationPopups.h"
+#include "screens/messages/EntryActionPopup.h"
 #include "screens/messages/EntryListPopup.h"
 #include "screens/messages/GroupEventPopup.h"
 #include "ui/Popup.h"
@@ -30,6 +31,7 @@ void registerMessagePopupKinds() {
     // Of a kind shared with the event info popup: made by name.
     addMessageKind<RecordListPopup>(record_list_popup::kKind, "record_list",
                                     [] { return std::make_unique<RecordListPopup>(std::vector<ListedRecord>{}); });
+    addMessageKind<EntryActionPopup>(entry_action_popup::kKind, "entry_action", [] { return std::make_unique<EntryActionPopup>(); });
     addMessageKind<EntryListPopup>(entry_list_popup::kKind, "entry_list_requests", [] { return std::make_unique<EntryListPopup>(); });
 }
 
