@@ -1,6 +1,5 @@
 #include "app/GroupEntryLists.h"
 
-#include "app/GroupEventPopup.h"
 #include "app/GroupViews.h"
 
 #include <string>
@@ -112,10 +111,6 @@ bool PanelEntryList::onEntryChanged(const FieldRecord& fields) {
     return false;
 }
 
-GroupEventPopup::GroupEventPopup()
-    : Popup(group_entries::kGroupEventPopupKind),
-      title_(localizedOrEnglish("TID_GROUP_EVENT_TITLE", "Group event")) {}
-
 GroupEntryLists& GroupEntryLists::instance() {
     static GroupEntryLists lists;
     return lists;
@@ -189,8 +184,11 @@ int GroupEntryLists::handleMessage(MessagePtr& message) {
         PopupManager* popups = getPopupManager();
         if (lastResultCode_ == kOpensRequestPopupCode) {
             // The event popup, once: a second 114 while it is open shows nothing.
+            // The popup lives in the screens library: it is made by kind through the registry.
             if (popups != nullptr && popups->findPopupByType(kGroupEventPopupKind) == nullptr) {
-                popups->showPopup(std::make_unique<GroupEventPopup>(), true);
+                if (std::unique_ptr<Popup> popup = PopupKindRegistry::instance().create(kGroupEventPopupKind)) {
+                    popups->showPopup(std::move(popup), true);
+                }
             }
             return 1;
         }

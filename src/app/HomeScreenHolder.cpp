@@ -704,6 +704,7 @@ void HomeScreenHolder::update(float screenDt, float dt) {
     }
     runFirstVisitPrompt();
     runOfferCheck();
+    showFeaturePanelOnce();
     if (isTeamRoomViewShown()) {
         // The room view announces the members who joined, one a second.
         HomeUiContext::getInstance().updateJoinNotices(dt);

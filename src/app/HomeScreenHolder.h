@@ -114,6 +114,10 @@ public:
     std::unique_ptr<HomeScreen> homeScreen;
     // The home's screen root (without battle layers), holding the home screen in the game's home layer.
     std::unique_ptr<ModeScreenRoot> screenRoot;
+    // The home screen held (null before the home is entered).
+    HomeScreen* getHomeScreen() const { return homeScreen.get(); }
+    // Run every frame: the one-time feature panel it would show is switched off, so it does nothing.
+    void showFeaturePanelOnce() {}
     // The server's newest value list for the home screen (23457): a newer one replaces it.
     MessagePtr latestValueList;
     // The scale of the shop offer's nudge animation: back to 1 when the server's product list comes (20523).

@@ -22,6 +22,7 @@
 #include "screens/TargetProgressPopup.h"
 #include "screens/TextEntryPanels.h"
 #include "screens/cards/ItemPoolPopup.h"
+#include "screens/messages/MessagePopupKinds.h"
 #include "screens/cards/ListPopup30.h"
 #include "screens/cards/PlayerActionPopups.h"
 #include "screens/cards/PlayerListPopup.h"
@@ -122,6 +123,8 @@ void registerScreensLibraryKinds() {
     registerGroupJoinPopupKind();
     // The group's level track (its cards are table 64's own).
     addScreenKind<Table64TrackPopup>(Table64TrackPopup::kKind, "table64_track", [] { return std::make_unique<Table64TrackPopup>(); });
+    // The message-driven popups (screens/messages).
+    registerMessagePopupKinds();
 }
 
 void installScreenPopups() {

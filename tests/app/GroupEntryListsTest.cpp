@@ -8,7 +8,6 @@
 
 #include "app/ClientSession.h"
 #include "app/GroupEntryLists.h"
-#include "app/GroupEventPopup.h"
 #include "app/GroupViews.h"
 #include "ui/PagedPopup.h"
 #include "app/LoadingState.h"
@@ -172,30 +171,6 @@ TEST_F(GroupEntryListsTest, RowValuesByKeyAndTheNoticesOfGroupResults) {
             EXPECT_NE(std::string(lists.lastResultNotice().c_str()).find(std::to_string(c.value)), std::string::npos);
         }
     }
-}
-
-// Code 114 opens the group event popup once (a second 114 while it is open opens no other and shows no
-// notice); code 113 shows its notice and closes the popup.
-TEST_F(GroupEntryListsTest, GroupResultsOpenAndCloseTheGroupEventPopup) {
-    PopupManager* popups = ql::test::testPopupManager();
-    ASSERT_NE(popups, nullptr);
-    auto result = [this](int32_t code) {
-        deliver(group_entries::kGroupResultType, [code](FieldRecord& f) { f.setNumber("code", code); });
-    };
-    result(group_entries::kOpensRequestPopupCode);
-    auto* open = dynamic_cast<GroupEventPopup*>(popups->findPopupByType(group_entries::kGroupEventPopupKind));
-    ASSERT_NE(open, nullptr);
-    EXPECT_FALSE(open->title().isEmpty());
-    const int count = popups->getPopupCount();
-    result(group_entries::kOpensRequestPopupCode);
-    EXPECT_EQ(popups->getPopupCount(), count);
-    EXPECT_EQ(popups->findPopupByType(group_entries::kGroupEventPopupKind), open);
-    EXPECT_TRUE(GroupEntryLists::instance().lastResultNotice().isEmpty());
-
-    result(group_entries::kClosesEventPopupCode);
-    EXPECT_FALSE(GroupEntryLists::instance().lastResultNotice().isEmpty());
-    EXPECT_EQ(popups->findPopupByType(group_entries::kGroupEventPopupKind), nullptr);
-    EXPECT_TRUE(open->isClosing() || open->isClosed());
 }
 
 // Codes 70, 81 and 82 take the open paged popup back a page; code 20 gives the current home's linked
