@@ -60,13 +60,13 @@ struct NamedValue {
 };
 
 // A name, an int that starts at 0 and two ints given with the name.
-struct NamedPair {
+struct NamedIntPair {
     int32_t value = 0;
     String name;
     int32_t a = 0;
     int32_t b = 0;
-    NamedPair() = default;
-    NamedPair(const String& pairName, int32_t first, int32_t second) : name(pairName), a(first), b(second) {}
+    NamedIntPair() = default;
+    NamedIntPair(const String& pairName, int32_t first, int32_t second) : name(pairName), a(first), b(second) {}
 };
 
 // Four values, all zero or as given; a base for records that add behaviour.

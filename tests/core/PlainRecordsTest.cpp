@@ -53,7 +53,7 @@ TEST(PlainRecords, SmallRecordsStartAsTheirConstructorsSay) {
     const NamedValue named(String("speed"));
     EXPECT_EQ(named.value, 0);
     EXPECT_EQ(named.name, "speed");
-    const NamedPair pair(String("range"), 3, -4);
+    const NamedIntPair pair(String("range"), 3, -4);
     EXPECT_EQ(pair.value, 0);
     EXPECT_EQ(pair.name, "range");
     EXPECT_EQ(pair.a, 3);
