@@ -6,6 +6,7 @@
 
 #include "app/AccountValues.h"
 #include "app/NativeUi.h"
+#include "app/ResultLogCallback.h"
 #include "app/TextValues.h"
 #include "core/Md5.h"
 #include "core/StartupGlobals.h"
@@ -16,6 +17,7 @@
 #include "port/keychain/KeychainCache.h"
 #include "port/keychain/MemoryKeychain.h"
 #include "KeyTexts.h"
+#include "LogCapture.h"
 
 namespace ql {
 namespace {
@@ -157,6 +159,25 @@ TEST(OneButtonAlert, ShowsOnlyTheCancelButton) {
     EXPECT_EQ(answer.pressed, std::vector<int>{0});
     EXPECT_TRUE(openAlerts().empty());
     resetNativeUi();
+}
+
+} // namespace
+} // namespace ql
+
+namespace ql {
+namespace {
+
+TEST(ResultLogCallbackTest, OneLineOnSuccessTwoOnFailure) {
+    const ResultLogCallback callback;
+    {
+        test::LoggedLines log;
+        callback(true, PlatformResult{3, String("a"), String("b")});
+        EXPECT_EQ(log.lines, std::vector<std::string>{result_log::kSucceeded});
+    }
+    test::LoggedLines log;
+    callback(false, PlatformResult{-7, String("denied"), String("no account")});
+    EXPECT_EQ(log.lines,
+              (std::vector<std::string>{result_log::kFailed, "platform request error -7: denied (no account)"}));
 }
 
 } // namespace
