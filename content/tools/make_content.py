@@ -363,7 +363,7 @@ panel_callback_texts()
 # The shared text values: the count sentence, the nine kind names and the line in front of them.
 def shared_text_value_texts():
     text("TID_COUNT_TEXT", "<COUNT> left", "Noch <COUNT>", "Encore <COUNT>")
-    text("TID_KINDS_PREFIX", "Modes: ", "Modi: ", "Modes : ")
+    text("TID_KINDS_PREFIX", "Modes:", "Modi:", "Modes :")
     names = [("Solo", "Solo", "Solo"), ("Duo", "Duo", "Duo"), ("Trio", "Trio", "Trio"),
              ("Gems", "Juwelen", "Gemmes"), ("Bounty", "Kopfgeld", "Prime"), ("Heist", "Raub", "Braquage"),
              ("Siege", "Belagerung", "Siège"), ("Event", "Event", "Événement"), ("Special", "Spezial", "Spécial")]
