@@ -369,6 +369,20 @@ def panel_callback_texts():
 
 
 panel_callback_texts()
+
+
+# The shared text values: the count sentence, the nine kind names and the line in front of them.
+def shared_text_value_texts():
+    text("TID_COUNT_TEXT", "<COUNT> left", "Noch <COUNT>", "Encore <COUNT>")
+    text("TID_KINDS_PREFIX", "Modes:", "Modi:", "Modes :")
+    names = [("Solo", "Solo", "Solo"), ("Duo", "Duo", "Duo"), ("Trio", "Trio", "Trio"),
+             ("Gems", "Juwelen", "Gemmes"), ("Bounty", "Kopfgeld", "Prime"), ("Heist", "Raub", "Braquage"),
+             ("Siege", "Belagerung", "Siège"), ("Event", "Event", "Événement"), ("Special", "Spezial", "Spécial")]
+    for index, (en, de, fr) in enumerate(names):
+        text(f"TID_KIND_{index}", en, de, fr)
+
+
+shared_text_value_texts()
 # The details panel of a table-15 entry: its title and the captions of its two clips.
 text("TID_ENTRY_DETAILS_TITLE", "Details", "Details", "Détails")
 text("TID_ENTRY_DETAILS_CLIP", "Entry", "Eintrag", "Entrée")

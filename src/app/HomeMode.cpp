@@ -173,6 +173,7 @@ void HomeMode::enter() {
     finishLoadBatchWithin(kLeaveWaitMilliseconds);
     loadBatch_.reset();
     loadBatch_ = std::make_unique<ResourceLoadBatch>();
+    enteredLists_ = std::make_unique<ThreeListHolder>();
     FrameRate::instance().selectPreset(0); // the loading frame rate until the controller is made
     // A battle's wait for the server is over once the home is entered.
     if (PopupManager* popups = PopupManager::findInstance()) {

@@ -7,6 +7,7 @@
 #include "app/LogicListener.h"
 #include "app/Mode.h"
 #include "core/LongId.h"
+#include "core/PlainRecords.h"
 #include "app/HomeFrameSteps.h"
 #include "home/HomeLogic.h"
 #include "ui/MovieClip.h"
@@ -208,6 +209,11 @@ private:
     std::unique_ptr<TeamRoomMessageSender> roomSender_;
     std::unique_ptr<TeamRoomTextListener> roomListener_;
     std::shared_ptr<const void> alive_ = std::make_shared<int>(0);
+    // The three object lists of the entered home, made anew by every enter().
+    std::unique_ptr<ThreeListHolder> enteredLists_;
+
+public:
+    ThreeListHolder* enteredLists() const { return enteredLists_.get(); }
 };
 
 // Three process values that every new home mode sets back to 0 as it is made: two counts and a flag.

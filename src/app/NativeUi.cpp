@@ -65,6 +65,11 @@ NativeAlert* showAlert(IAlertListener* listener, const String& title, const Stri
     return shown;
 }
 
+NativeAlert* showOneButtonAlert(IAlertListener* listener, const String& title, const String& message,
+                                const String& buttonText) {
+    return showAlert(listener, title, message, buttonText, String(), String());
+}
+
 const std::vector<std::unique_ptr<NativeAlert>>& openAlerts() {
     return nativeUi().alerts;
 }

@@ -34,6 +34,9 @@ struct NativeAlert {
 // alert stays open until one of its buttons is pressed or dismissAllAlerts runs.
 NativeAlert* showAlert(IAlertListener* listener, const String& title, const String& message,
                        const String& firstButton, const String& secondButton, const String& thirdButton);
+// An alert with the one (cancel) button and no further buttons.
+NativeAlert* showOneButtonAlert(IAlertListener* listener, const String& title, const String& message,
+                                const String& buttonText);
 // The alerts being shown, oldest first.
 const std::vector<std::unique_ptr<NativeAlert>>& openAlerts();
 // A press on a button of an open alert: the listener hears the index, then the alert closes. false (and

@@ -37,7 +37,7 @@ void storeLittleEndian32(char* out, uint32_t value) {
     out[3] = static_cast<char>((value >> 24) & 0xFFu);
 }
 
-void reportDecodeFailure(int code) {
+void reportFailureByCode(int code) {
     switch (code) {
     case Z_BUF_ERROR:
         reportError(texts::kDecodeBufferError, true);
@@ -119,36 +119,42 @@ int32_t CompressedString::statedLength(const char* block, int32_t length) {
     return value > static_cast<uint32_t>(INT32_MAX) ? INT32_MAX : static_cast<int32_t>(value);
 }
 
-bool decompressText(const char* block, int32_t length, String& out) {
-    out.clearToEmpty();
+int32_t inflateStoredText(const char* block, int32_t length, std::unique_ptr<char[]>& out, bool quiet) {
+    out.reset();
+    const auto reportDecodeFailure = [quiet](int code) {
+        if (!quiet) {
+            reportFailureByCode(code);
+        }
+    };
     if (block == nullptr || length < 0) {
         debugLog(texts::kNoBlock);
-        return false;
+        return -1;
     }
     const int32_t stated = CompressedString::statedLength(block, length);
     if (stated < 0) {
         debugLog(String::format(texts::kShortBlockFormat, length));
         reportDecodeFailure(Z_DATA_ERROR);
-        return false;
+        return -1;
     }
     if (stated > CompressedString::kMaxTextLength) {
         // Not allocated: a text this long is refused as memory the decoder will not give.
         debugLog(String::format(texts::kStatedTooLongFormat, stated, CompressedString::kMaxTextLength));
         reportDecodeFailure(Z_MEM_ERROR);
-        return false;
+        return -1;
     }
     // One spare byte: a stream that inflates to more than the stated length fills it and is refused.
     const size_t room = static_cast<size_t>(stated) + 1;
-    std::unique_ptr<char[]> text(new (std::nothrow) char[room]);
+    // Zero-filled: the caller may read the whole stated length.
+    std::unique_ptr<char[]> text(new (std::nothrow) char[room]());
     if (text == nullptr) {
         reportDecodeFailure(Z_MEM_ERROR);
-        return false;
+        return -1;
     }
     z_stream stream;
     std::memset(&stream, 0, sizeof stream);
     if (const int rc = inflateInit(&stream); rc != Z_OK) {
         reportDecodeFailure(rc);
-        return false;
+        return -1;
     }
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(block + CompressedString::kPrefixLength));
     stream.avail_in = static_cast<uInt>(length - CompressedString::kPrefixLength);
@@ -164,6 +170,17 @@ bool decompressText(const char* block, int32_t length, String& out) {
         debugLog(String::format(texts::kInflateFailedFormat, stated, rc, static_cast<unsigned long>(produced),
                                 static_cast<unsigned>(inputLeft)));
         reportDecodeFailure(decodeFailureCode(rc, produced, stated, inputLeft, outputLeft));
+        return -1;
+    }
+    out = std::move(text);
+    return stated;
+}
+
+bool decompressText(const char* block, int32_t length, String& out) {
+    out.clearToEmpty();
+    std::unique_ptr<char[]> text;
+    const int32_t stated = inflateStoredText(block, length, text, false);
+    if (stated < 0) {
         return false;
     }
     out = String::fromBytes(text.get(), stated, -1);

@@ -52,4 +52,6 @@ const String& getIndexedGlobal(int index) {
     }
 }
 
+const String& sharedEmptyString() { return getIndexedGlobal(2); }
+
 } // namespace ql

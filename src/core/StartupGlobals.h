@@ -45,5 +45,7 @@ int32_t startupValueC();
 // text, 2 an empty String. Any other index is reported (kIndexOutOfRange) and gives the default text, an
 // empty String distinct from the three.
 const String& getIndexedGlobal(int index);
+// The process's shared empty String (getIndexedGlobal(2)): what lookups answer when they have no text.
+const String& sharedEmptyString();
 
 } // namespace ql

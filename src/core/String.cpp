@@ -1221,6 +1221,30 @@ String String::formatV(const char* formatText, va_list args) {
     return result;
 }
 
+String String::fromUnsigned64(uint64_t value) {
+    char digits[24];
+    char* first = digits + sizeof digits;
+    do {
+        *--first = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    return String::fromBytes(first, static_cast<int>(digits + sizeof digits - first), -1);
+}
+
+String String::toLowerCase(const String& source) {
+    String out;
+    out.copyConvertedCase(source, 0);
+    return out;
+}
+
+String String::toUpperCase(const String& source) {
+    String out;
+    out.copyConvertedCase(source, 1);
+    return out;
+}
+
+bool isCountedOptional(const StringHolder& holder) { return holder.get() != nullptr && holder.get()->isCounted(); }
+
 String String::valueOf(int value) {
     return valueOf(static_cast<long long>(value));
 }

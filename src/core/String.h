@@ -105,6 +105,7 @@ public:
     int getCharacterCount() const;
     int countCharacters() const; // counts now and caches the result
     bool hasCharacterCount() const { return characterCount_ >= 0; }
+    bool isCounted() const { return hasCharacterCount(); } // the cached count is known (not -1)
     const char* c_str() const { return byteLength_ <= kInlineCapacity ? storage_.inlineText : storage_.heap; }
     const char* c_strWithLength(int& outLength) const;
     std::string_view view() const { return std::string_view(c_str(), static_cast<size_t>(byteLength_)); }
@@ -172,6 +173,9 @@ public:
     String trim() const;
     // This String becomes a copy of source with ASCII letters upper-cased (flags bit 0 set) or lower-cased.
     void copyConvertedCase(const String& source, int flags);
+    // New Strings: the source with ASCII letters lower-cased / upper-cased (copyConvertedCase).
+    static String toLowerCase(const String& source);
+    static String toUpperCase(const String& source);
 
     // --- checks and conversions ---
     bool isAllDigits() const;
@@ -191,6 +195,8 @@ public:
     static String valueOf(int value);
     static String valueOf(long value);
     static String valueOf(long long value);
+    // The decimal text of an unsigned 64-bit value (every value, up to 18446744073709551615).
+    static String fromUnsigned64(uint64_t value);
 
     size_t hash() const;
 
@@ -250,6 +256,9 @@ private:
 // Whether needle[0, needleLength) occurs in haystack[0, haystackLength): true for an empty needle (null
 // pointers then allowed), false when the needle is longer; a first-byte scan, then a compare of the rest.
 bool containsBytes(const char* haystack, const char* needle, size_t haystackLength, size_t needleLength);
+
+// Whether the holder has a String whose character count is known; false when it holds none.
+bool isCountedOptional(const StringHolder& holder);
 
 // The text with "true" or "false" after it / in front of it.
 String appendTruthText(const String& text, bool value);

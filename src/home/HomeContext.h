@@ -354,6 +354,12 @@ struct HomeSelections {
     std::unique_ptr<std::vector<LongId>> ids;
     int32_t value = 0;
 
+    // The selected and the other entries together (an absent list counts 0).
+    int sumTwoCounts() const {
+        return (choicesA != nullptr ? static_cast<int>(choicesA->size()) : 0) +
+               (choicesB != nullptr ? static_cast<int>(choicesB->size()) : 0);
+    }
+
     // Each nullable list as its count and elements, or -1 for none.
     void encode(ChecksumSink& stream) const;
     void decode(ByteStream& stream);
@@ -507,6 +513,9 @@ public:
     HomeSelections* getRowQueue() const { return selections.get(); }
     // Element `index` of the model's counter list (intList2); 0 without a model or outside the list.
     int32_t getModelCounter(int index) const;
+    // Appends the id to the context's id list unless it is there already; true when it was added.
+    bool addUniqueId(int32_t id);
+    const std::vector<int32_t>& uniqueIds() const { return uniqueIds_; }
     void setRowCounters(RowEntryList value) { rowCounters = std::move(value); }
     // Replaces the gear list: the current list and its records are deleted first.
     void setGearList(CharacterGearList list) {
@@ -687,6 +696,7 @@ public:
     int32_t spareInt = -1; // not on the wire
 
 private:
+    std::vector<int32_t> uniqueIds_;
     std::vector<ClaimedTriple> claimedTriples_;
     std::vector<RecentChoice> recentChoices_;
     std::vector<int32_t> pendingClaimKeys_;

@@ -1,7 +1,18 @@
 #include "home/HomeContext.h"
+
+#include <algorithm>
+
 #include "home/HomeModel.h"
 
 namespace ql {
+
+bool HomeContext::addUniqueId(int32_t id) {
+    if (std::find(uniqueIds_.begin(), uniqueIds_.end(), id) != uniqueIds_.end()) {
+        return false;
+    }
+    uniqueIds_.push_back(id);
+    return true;
+}
 
 int32_t HomeContext::getModelCounter(int index) const {
     const HomeModel* model = getModel();

@@ -101,11 +101,12 @@ bool isValidTeamRoomMember(const FieldRecord& member);
 inline constexpr Field kTeamMemberCharacterFields[] = {varInt("characterId"), varInt("level"), varInt("kind4Total"),
                                                        varInt("kind5Total"), varInt("entryValue")};
 inline constexpr FieldShape kTeamMemberCharacter{"TeamMemberCharacter", kTeamMemberCharacterFields};
+// Its rows are shown by their text keys.
 inline constexpr Field kTeamRoomMemberFields[] = {
     compactId("id"),     optRecord("info", kNamedRowRefs), varInt("modeValue"), varInt("side"),
-    varInt("seat"),      row("character"),   varInt("level"),      row("extraRow"),
-    row("itemRow4"),     row("itemRow5"),    boolean("locked"),    varInt("gear0Value"),
-    row("gear0Row"),     varInt("gear1Value"), row("gear1Row"),
+    varInt("seat"),      rowKey("character"), varInt("level"),     rowKey("extraRow"),
+    rowKey("itemRow4"),  rowKey("itemRow5"), boolean("locked"),    varInt("gear0Value"),
+    rowKey("gear0Row"),  varInt("gear1Value"), rowKey("gear1Row"),
     list("characters", kTeamMemberCharacter, false)};
 inline constexpr FieldShape kTeamRoomMember{"TeamRoomMember", kTeamRoomMemberFields, &isValidTeamRoomMember};
 inline constexpr Field kTeamRoomFields[] = {record("key", kLongPair), row("mode"), varInt("kind"),

@@ -53,7 +53,7 @@ constexpr Field f24113[] = {record("details", kGroupDetails), optRecord("entry",
                             varInt("value")};
 constexpr Field fThree[] = {varInt("a"), varInt("b"), varInt("c")};
 constexpr Field f20206[] = {id("id"), varInt("value")};
-constexpr Field fRosterSeat[] = {compactId("id"), row("row")};
+constexpr Field fRosterSeat[] = {compactId("id"), rowKey("row")}; // the row shown by its text key
 constexpr FieldShape kRosterSeat{"RosterSeat", fRosterSeat};
 constexpr Field fRoster[] = {record("key", kLongPair), varInt("value"), list("seats", kRosterSeat)};
 constexpr FieldShape kRoomRoster{"RoomRoster", fRoster};

@@ -28,7 +28,7 @@ constexpr Field fRequester[] = {optId("requester")};
 
 constexpr Field f21001[] = {optRecord("first", kTeamRoomMember), optRecord("second", kTeamRoomMember)};
 constexpr Field f22151[] = {varInt("duration"), varInt("markedSide", -1), varInt("markedSeat", -1)};
-constexpr Field f22152[] = {compactId("player"), varInt("result"), row("character"), boolean("closesRequest"),
+constexpr Field f22152[] = {compactId("player"), varInt("result"), rowKey("character"), boolean("closesRequest"),
                             varInt("pickKind")};
 constexpr Field fPickRow[] = {int64("player"), row("character")};
 constexpr FieldShape kPickRow{"PlayerPick", fPickRow};

@@ -7,6 +7,9 @@
 #include "core/ChecksumSink.h"
 #include "core/DataReference.h"
 #include "core/Log.h"
+#include "core/StringBuilder.h"
+#include "data/DataTables.h"
+#include "data/GameData.h"
 #include "net/WireHelpers.h"
 
 namespace ql {
@@ -228,7 +231,6 @@ bool sameValue(const Field& field, const FieldValue& a, const FieldValue& b) {
     }
 }
 
-void appendNumber(String& out, int64_t value) { out += String::format("%" PRId64, value); }
 
 } // namespace
 
@@ -639,104 +641,144 @@ void FieldRecord::decodeFields(ByteStream& stream, int depth) {
     }
 }
 
-String FieldRecord::toString() const {
-    if (shape_ == nullptr) {
-        return String("{}");
+namespace {
+
+void appendRow(StringBuilder& out, int64_t globalId, bool byKey) {
+    const GameData* row = globalId != 0 ? DataTables::findRowByGlobalId(static_cast<int32_t>(globalId)) : nullptr;
+    if (row == nullptr) {
+        out.append(field_text::kNull);
+        return;
     }
-    String out(shape_->name);
-    if (polyType_ != 0) {
-        out += String::format("#%d", polyType_);
+    out.append(byKey ? row->getTextKey() : row->getName());
+}
+
+void appendRecordText(StringBuilder& out, const FieldRecord& record);
+
+void appendFieldValue(StringBuilder& out, const Field& field, const FieldValue& value) {
+    using namespace field_text;
+    if (field.secret) {
+        out.append(value.present || !value.text.isEmpty() ? kHidden : kNull);
+        return;
     }
-    out += "{";
-    for (size_t i = 0; i < values_.size(); ++i) {
-        const Field& field = shape_->fields[i];
-        const FieldValue& value = values_[i];
+    switch (field.wire) {
+    case Wire::Text:
+        if (!value.present) {
+            out.append(kNull);
+            break;
+        }
+        [[fallthrough]];
+    case Wire::String:
+        out.appendChar('"').append(value.text).appendChar('"');
+        break;
+    case Wire::Id:
+    case Wire::CompactId:
+        out.append(formatLongId(value.id));
+        break;
+    case Wire::OptId:
+        out.append(value.present ? formatLongId(value.id) : String(kNull));
+        break;
+    case Wire::Bytes:
+    case Wire::RawTail:
+        if (value.present || field.wire == Wire::RawTail) {
+            out.appendChar('<').append(static_cast<int>(value.bytes.size())).append(" bytes>");
+        } else {
+            out.append(kNull);
+        }
+        break;
+    case Wire::Record:
+    case Wire::OptRecord:
+    case Wire::Choice:
+    case Wire::Poly:
+        if (field.wire == Wire::Choice) {
+            out.appendBool(value.number != 0).appendChar(':');
+        }
+        if (value.records.empty()) {
+            out.append(kNull);
+        } else {
+            appendRecordText(out, value.records.front());
+        }
+        break;
+    case Wire::List:
+    case Wire::List32:
+    case Wire::PolyList:
+        if (!value.present && field.nullable) {
+            out.append(kNull);
+            break;
+        }
+        out.appendChar('[');
+        for (const FieldRecord& element : value.records) {
+            appendRecordText(out, element);
+            out.append(kListSeparator);
+        }
+        out.appendChar(']');
+        break;
+    case Wire::IntList:
+    case Wire::IntList8:
+    case Wire::RowList:
+    case Wire::RowList8:
+        if (!value.present && field.nullable) {
+            out.append(kNull);
+            break;
+        }
+        out.appendChar('[');
+        for (const int64_t element : value.ints) {
+            if (field.wire == Wire::RowList || field.wire == Wire::RowList8) {
+                appendRow(out, element, field.rowByKey);
+            } else {
+                out.appendInt64(element);
+            }
+            out.append(kListSeparator);
+        }
+        out.appendChar(']');
+        break;
+    case Wire::Row:
+        appendRow(out, value.number, field.rowByKey);
+        break;
+    case Wire::Bool:
+    case Wire::BoolIfPositive:
+        out.appendBool(value.number != 0);
+        break;
+    case Wire::Embedded:
+        if (value.embedded) {
+            out.append(value.embedded.get()->toString());
+        } else {
+            out.append(kNull);
+        }
+        break;
+    default:
+        out.appendInt64(value.number);
+        break;
+    }
+}
+
+void appendRecordText(StringBuilder& out, const FieldRecord& record) {
+    const FieldShape* shape = record.shape();
+    if (shape == nullptr) {
+        out.append("{}");
+        return;
+    }
+    out.append(shape->name);
+    if (record.polyType() != 0) {
+        out.appendChar('#').append(static_cast<int>(record.polyType()));
+    }
+    out.appendChar('{');
+    for (size_t i = 0; i < shape->fields.size(); ++i) {
+        const Field& field = shape->fields[i];
         if (i > 0) {
-            out += ", ";
+            out.append(", ");
         }
-        out += field.name;
-        out += "=";
-        if (field.secret) {
-            out += value.present || !value.text.isEmpty() ? "<hidden>" : "null";
-            continue;
-        }
-        switch (field.wire) {
-        case Wire::Text:
-            if (!value.present) {
-                out += "null";
-                break;
-            }
-            [[fallthrough]];
-        case Wire::String:
-            out += "\"";
-            out += value.text;
-            out += "\"";
-            break;
-        case Wire::Id:
-        case Wire::CompactId:
-            out += String::format("%d/%d", value.id.high, value.id.low);
-            break;
-        case Wire::OptId:
-            out += value.present ? String::format("%d/%d", value.id.high, value.id.low) : String("null");
-            break;
-        case Wire::Bytes:
-        case Wire::RawTail:
-            out += value.present || field.wire == Wire::RawTail
-                       ? String::format("<%d bytes>", static_cast<int>(value.bytes.size()))
-                       : String("null");
-            break;
-        case Wire::Record:
-        case Wire::OptRecord:
-        case Wire::Choice:
-        case Wire::Poly:
-            if (field.wire == Wire::Choice) {
-                out += value.number != 0 ? "true:" : "false:";
-            }
-            out += value.records.empty() ? String("null") : value.records.front().toString();
-            break;
-        case Wire::List:
-        case Wire::List32:
-        case Wire::PolyList:
-            if (!value.present && field.nullable) {
-                out += "null";
-                break;
-            }
-            out += "[";
-            for (size_t n = 0; n < value.records.size(); ++n) {
-                out += n > 0 ? ", " : "";
-                out += value.records[n].toString();
-            }
-            out += "]";
-            break;
-        case Wire::IntList:
-        case Wire::RowList:
-        case Wire::RowList8:
-        case Wire::IntList8:
-            if (!value.present && field.nullable) {
-                out += "null";
-                break;
-            }
-            out += "[";
-            for (size_t n = 0; n < value.ints.size(); ++n) {
-                out += n > 0 ? ", " : "";
-                appendNumber(out, value.ints[n]);
-            }
-            out += "]";
-            break;
-        case Wire::Bool:
-        case Wire::BoolIfPositive:
-            out += value.number != 0 ? "true" : "false";
-            break;
-        case Wire::Embedded:
-            out += value.embedded ? value.embedded.get()->toString() : String("null");
-            break;
-        default:
-            appendNumber(out, value.number);
-            break;
-        }
+        out.append(field.name).appendChar('=');
+        appendFieldValue(out, field, record.values()[i]);
     }
-    out += "}";
-    return out;
+    out.appendChar('}');
+}
+
+} // namespace
+
+String FieldRecord::toString() const {
+    StringBuilder out; // capacity 128
+    appendRecordText(out, *this);
+    return out.toString();
 }
 
 bool FieldRecord::operator==(const FieldRecord& other) const {

@@ -26,6 +26,13 @@ namespace ql {
 class ByteStream;
 class ChecksumSink;
 
+namespace field_text {
+// The literal pieces of FieldRecord::toString.
+inline constexpr const char kNull[] = "null";
+inline constexpr const char kHidden[] = "<hidden>";
+inline constexpr const char kListSeparator[] = ", ";
+} // namespace field_text
+
 enum class Wire : uint8_t {
     VarInt,      // ByteStream::writeVarInt
     Int32,       // 4-byte big-endian int
@@ -128,6 +135,7 @@ struct Field {
     int8_t ref = -1;                 // VarIntIfPositive: the index of the count field; Row: its table
     bool secret = false;             // never printed by toString (credentials, tokens)
     const EmbeddedCodec* codec = nullptr; // Embedded
+    bool rowByKey = false;           // Row, RowList: toString shows the row's text key instead of its name
 };
 
 // A shape may refuse values that decoded well (a side or seat out of range): false fails the stream.
@@ -170,7 +178,10 @@ public:
     // at its defaults) on any read error, unknown polymorphic type or refused value.
     bool decode(ByteStream& stream);
 
-    // "FieldShape{field=value, ...}", secret fields hidden.
+    // One line for logs: "Shape{field=value, ...}" with every field in shape order, secret fields hidden.
+    // Numbers in decimal, booleans as "true" / "false", ids through formatLongId, rows by name (or text
+    // key), nested records by their own text; a list puts kListSeparator after every element; an absent
+    // value is "null".
     String toString() const;
     bool operator==(const FieldRecord& other) const;
 
@@ -228,6 +239,12 @@ constexpr Field secretString(const char* name) {
     return f;
 }
 constexpr Field row(const char* name) { return {name, Wire::Row}; }
+// A row that toString shows by its text key.
+constexpr Field rowKey(const char* name) {
+    Field f{name, Wire::Row};
+    f.rowByKey = true;
+    return f;
+}
 // A row that must be of `table`: a row of another table reads as no row.
 constexpr Field rowOfTable(const char* name, int8_t table) {
     return {name, Wire::Row, 0, nullptr, nullptr, nullptr, true, table};

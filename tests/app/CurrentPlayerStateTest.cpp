@@ -75,6 +75,8 @@ TEST(CurrentPlayerState, TheBattlesThenTheHomesThenTheHomeDataWaitingForTheHome)
     std::unique_ptr<ModeManager> modes;
     HomeMode& home = test::enterCurrentHome(homeSession, modes, LongId(1, 9));
     ASSERT_TRUE(home.isReady());
+    ASSERT_NE(home.enteredLists(), nullptr); // made on entering, its three lists empty
+    EXPECT_TRUE(home.enteredLists()->list(2).empty());
     ASSERT_NE(home.player(), nullptr);
     EXPECT_EQ(currentPlayerState(), home.player());
     setModeManager(before);

@@ -229,5 +229,29 @@ TEST(CompressedStringTest, CopiesAndMovesKeepTheBlock) {
     EXPECT_EQ(out, makeText(100));
 }
 
+
+TEST(CompressedStringTest, InflateStoredTextGivesTheStatedLengthAndIsSilentWhenQuiet) {
+    const std::string good = bytesOf(CompressedString(makeText(300)));
+    std::unique_ptr<char[]> out;
+    EXPECT_EQ(inflateStoredText(good.data(), static_cast<int32_t>(good.size()), out, false), 300);
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(String::fromBytes(out.get(), 300, -1), makeText(300));
+
+    std::string corrupt = good;
+    corrupt[good.size() / 2] = static_cast<char>(corrupt[good.size() / 2] ^ 0x55);
+    std::string overLimit = good;
+    overLimit.replace(0, 4, std::string("\xA1\xBB\x0D\x00", 4)); // 900,001: never allocated
+    for (const std::string& block : {corrupt, overLimit}) {
+        for (const bool quiet : {true, false}) {
+            test::LoggedLines log;
+            const int errors = test::errorsDuring([&] {
+                EXPECT_EQ(inflateStoredText(block.data(), static_cast<int32_t>(block.size()), out, quiet), -1);
+            });
+            EXPECT_EQ(out, nullptr);
+            EXPECT_EQ(errors, quiet ? 0 : 1);
+        }
+    }
+}
+
 } // namespace
 } // namespace ql

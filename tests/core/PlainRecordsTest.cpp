@@ -2,6 +2,8 @@
 
 #include "core/PlainRecords.h"
 
+#include <vector>
+
 namespace ql {
 namespace {
 
@@ -45,6 +47,60 @@ TEST(PlainRecords, InlinePointerPairPointsAtTheGivenValueOrItsOwn) {
     EXPECT_EQ(own.first, &own.inlineValue());
     EXPECT_EQ(own.second, own.first);
     EXPECT_EQ(*own.first, 0);
+}
+
+TEST(PlainRecords, SmallRecordsStartAsTheirConstructorsSay) {
+    const NamedValue named(String("speed"));
+    EXPECT_EQ(named.value, 0);
+    EXPECT_EQ(named.name, "speed");
+    const NamedIntPair pair(String("range"), 3, -4);
+    EXPECT_EQ(pair.value, 0);
+    EXPECT_EQ(pair.name, "range");
+    EXPECT_EQ(pair.a, 3);
+    EXPECT_EQ(pair.b, -4);
+    const ValueQuad zero;
+    const ValueQuad quad(1, 2, 3, 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(zero.values[i], 0);
+        EXPECT_EQ(quad.values[i], i + 1);
+    }
+    const FourIntRecord four(5, 6, 7, 8);
+    EXPECT_EQ(four.a + four.b + four.c + four.d, 26);
+    EXPECT_EQ(four.e, 0);
+}
+
+TEST(PlainRecords, KitRequestOptionsFixedValuesAndCleanup) {
+    KitRequestOptions options(String("first"), String("second"), 42);
+    EXPECT_EQ(options.count, 10);
+    EXPECT_EQ(options.timeoutMs, 30000);
+    EXPECT_EQ(options.intervalMs, 10000);
+    EXPECT_TRUE(options.extra.isEmpty());
+    const auto kept = options.cleanup();
+    EXPECT_EQ(kept.first, 42);
+    EXPECT_EQ(kept.second, 10);
+    EXPECT_TRUE(options.first.isEmpty());
+    EXPECT_TRUE(options.second.isEmpty());
+}
+
+struct ListedRecord final : ListedObject {
+    ListedRecord(std::vector<int>& out, int tag) : out_(out), tag_(tag) {}
+    ~ListedRecord() override { out_.push_back(tag_); }
+    std::vector<int>& out_;
+    int tag_;
+};
+
+TEST(PlainRecords, ThreeListHolderDeletesEachListLastFirst) {
+    std::vector<int> deleted;
+    {
+        ThreeListHolder holder;
+        for (int list = 0; list < 3; ++list) {
+            EXPECT_TRUE(holder.list(list).empty());
+            for (int n = 0; n < 2; ++n) {
+                holder.list(list).push_back(std::make_unique<ListedRecord>(deleted, list * 10 + n));
+            }
+        }
+    }
+    EXPECT_EQ(deleted, (std::vector<int>{1, 0, 11, 10, 21, 20}));
 }
 
 } // namespace

@@ -738,6 +738,39 @@ TEST(StringFormat, StackAndHeapPaths) {
     EXPECT_EQ(bytesOf(String::format("%s", "")), "");
 }
 
+TEST(StringFormat, FromUnsigned64CoversTheWholeRange) {
+    const struct {
+        uint64_t value;
+        const char* text;
+    } cases[] = {{0, "0"}, {7, "7"}, {4294967295ull, "4294967295"}, {9223372036854775808ull, "9223372036854775808"},
+                 {18446744073709551615ull, "18446744073709551615"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(bytesOf(String::fromUnsigned64(c.value)), c.text) << c.text;
+    }
+}
+
+TEST(StringCase, NewLowerAndUpperCaseCopiesLeaveTheSource) {
+    const String source("Mixed-Case 9\xc3\xa9");
+    EXPECT_EQ(bytesOf(String::toLowerCase(source)), "mixed-case 9\xc3\xa9");
+    EXPECT_EQ(bytesOf(String::toUpperCase(source)), "MIXED-CASE 9\xc3\xa9");
+    EXPECT_EQ(bytesOf(source), "Mixed-Case 9\xc3\xa9");
+}
+
+TEST(StringCount, CountedOnlyOnceTheCountIsKnown) {
+    String text("from a C text");
+    EXPECT_FALSE(text.isCounted()); // a C text is not counted on the way in
+    text.countCharacters();
+    EXPECT_TRUE(text.isCounted());
+    EXPECT_TRUE(String(text).isCounted()); // copies carry the count
+
+    StringHolder none;
+    EXPECT_FALSE(isCountedOptional(none));
+    StringHolder uncounted(new String("abc"));
+    EXPECT_FALSE(isCountedOptional(uncounted));
+    uncounted.get()->countCharacters();
+    EXPECT_TRUE(isCountedOptional(uncounted));
+}
+
 TEST(StringFormat, ValueOf) {
     EXPECT_EQ(bytesOf(String::valueOf(0)), "0");
     EXPECT_EQ(bytesOf(String::valueOf(-7)), "-7");

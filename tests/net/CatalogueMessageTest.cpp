@@ -693,7 +693,7 @@ TEST(CatalogueMessageTest, ToStringShowsValuesButHidesSecrets) {
     message->fields().setText("passToken", "hunter2");
     message->fields().setText("enteredText", "ABCD");
     const String text = message->toString();
-    EXPECT_NE(std::strstr(text.c_str(), "accountId=4/5"), nullptr) << text.c_str();
+    EXPECT_NE(std::strstr(text.c_str(), "accountId=4-5"), nullptr) << text.c_str();
     EXPECT_NE(std::strstr(text.c_str(), "enteredText=\"ABCD\""), nullptr) << text.c_str();
     EXPECT_NE(std::strstr(text.c_str(), "passToken=<hidden>"), nullptr) << text.c_str();
     EXPECT_EQ(std::strstr(text.c_str(), "hunter2"), nullptr);

@@ -316,7 +316,7 @@ TEST_F(CardPickerPopupsTest, ThePlayersCardsComeFromTheReceivedDataTheLastOfARow
     ASSERT_EQ(popup.sentRequests().size(), 1u);
     const std::string request(popup.sentRequests()[0].c_str());
     EXPECT_EQ(request.rfind("14113 ", 0), 0u) << request;
-    EXPECT_NE(request.find("playerId=7/4242"), std::string::npos) << request;
+    EXPECT_NE(request.find("playerId=7-4242"), std::string::npos) << request;
     ASSERT_NE(popup.cardList(), nullptr);
     EXPECT_TRUE(popup.cardList()->cards().empty()) << "no data yet";
 
@@ -356,11 +356,11 @@ TEST_F(CardPickerPopupsTest, AChosenCardIsProposedToThePlayerAndThePopupCloses) 
         if (withRow) {
             const std::string sent(popup.sentRequests()[1].c_str());
             EXPECT_EQ(sent.rfind("14369 ", 0), 0u) << sent;
-            EXPECT_NE(sent.find("playerId=7/4242"), std::string::npos) << sent;
+            EXPECT_NE(sent.find("playerId=7-4242"), std::string::npos) << sent;
             EXPECT_NE(sent.find("value2=" + std::to_string(collection[0].first->getGlobalId())), std::string::npos)
                 << sent;
             if (proposal != nullptr) {
-                EXPECT_NE(sent.find("row=" + std::to_string(proposal->getGlobalId())), std::string::npos) << sent;
+                EXPECT_NE(sent.find("row=" + std::string(proposal->getName().c_str()) + ","), std::string::npos) << sent;
             }
         }
     }

@@ -518,6 +518,13 @@ TEST_F(CompositePanelTest, ContinueFinishesTheRevealAndAHeldResultLeavesFromIt) 
 
 // A touch while a stage runs makes it, and the stages after it, run ten times faster; without one the same
 // reveal takes longer.
+TEST_F(CompositePanelTest, ANewPopupSetsTheGlobalToggleBack) {
+    setGlobalToggle(1);
+    EXPECT_EQ(globalToggle(), 1);
+    const CompositePanel panel(*resultOfKind(0, 0), nullptr, nullptr);
+    EXPECT_EQ(globalToggle(), 0);
+}
+
 TEST_F(CompositePanelTest, ATouchSpeedsTheRunningStageUp) {
     CompositePanel slow(*resultOfKind(1, 0), nullptr, nullptr);
     const int slowFrames = framesUntilContinue(slow);

@@ -160,7 +160,7 @@ TEST_F(EntryButtonTest, InARoomALeaderPicksAtOnceAndAnyOtherMemberProposes) {
         EXPECT_TRUE(starts(line, "14369 ")) << line.c_str();
         const GameData* proposal = DataTables::findInTable(String("propose_entry"), 40, nullptr);
         ASSERT_NE(proposal, nullptr);
-        EXPECT_TRUE(holds(line, "row=" + std::to_string(proposal->getGlobalId()))) << line.c_str();
+        EXPECT_TRUE(holds(line, "row=" + std::string(proposal->getName().c_str()) + ",")) << line.c_str();
         EXPECT_EQ(owner.used, 2);
     }
 }

@@ -247,7 +247,7 @@ TEST_F(HomeCharacterAreaTest, TheActionButtonWithdrawsWhatTheSlotShows) {
     takeSent();
     invitation.onButtonPressed(*invitation.actionButton());
     EXPECT_EQ(takeSent(), std::vector<int32_t>{14367});
-    EXPECT_NE(std::string(rooms->lastSentFields.c_str()).find("5/21"), std::string::npos) << rooms->lastSentFields.c_str();
+    EXPECT_NE(std::string(rooms->lastSentFields.c_str()).find("5-21"), std::string::npos) << rooms->lastSentFields.c_str();
 
     rooms->setInvitedPlayer(kMateB, String("B"));
     area().refreshTeam(true);

@@ -207,8 +207,17 @@ const char* const CompositePanel::kHiddenChildren[kHiddenChildCount] = {
     // the level, badge, rank, trophy and bonus holders of the reward stage
     "level_holder", "badge_holder", "rank_holder", "trophy_holder", "bonus_holder"};
 
+namespace {
+int g_globalToggle = 0;
+} // namespace
+
+void setGlobalToggle(int value) { g_globalToggle = value; }
+
+int globalToggle() { return g_globalToggle; }
+
 CompositePanel::CompositePanel(const Message& result, const BattleMapData* mapData, const Message* companion)
     : BattleResultPopup(String(kClipFile), String(kPanelExport)) {
+    setGlobalToggle(0);
     readResult(result, mapData, companion);
     // The message stays the battle manager's; what the popup reads of it is copied here, the offer taken.
     fields_ = ResultFields::read(result);

@@ -24,6 +24,10 @@
 
 namespace ql {
 
+// A process-wide toggle that a screen flips and every new battle result popup sets back to 0.
+void setGlobalToggle(int value);
+int globalToggle();
+
 class ActionSequence;
 class ActionSet;
 class Button;
