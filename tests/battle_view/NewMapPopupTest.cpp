@@ -405,18 +405,28 @@ TEST_F(NewMapPopupFrameTest, ArrowsPreviewAndTheLockedHome) {
 
     DisplayObject* hint = popup.clip()->getChildByName(new_map::kEntryHint);
     ASSERT_NE(hint, nullptr);
+    DisplayObject* area = popup.clip()->getChildByName(new_map::kNameArea);
+    ASSERT_NE(area, nullptr);
+    ASSERT_NE(popup.nameArea(), nullptr);
     GameButton* create = popup.button(NewMapPopup::Button::Create);
     lockValue = 1;
     popup.nameInput()->setActive(true);
     popup.update(0.016f);
     EXPECT_TRUE(popup.nameInput()->text().isEmpty());
+    EXPECT_FALSE(popup.nameInput()->isShown());
+    EXPECT_FALSE(area->isVisible());
+    popup.nameArea()->press(); // the locked home keeps the entry closed
+    EXPECT_FALSE(popup.nameInput()->isShown());
     EXPECT_FALSE(hint->isVisible());
     EXPECT_FALSE(create->isVisible());
     EXPECT_STREQ(popup.preview()->getText().c_str(), "");
     lockValue = 0;
     popup.update(0.016f);
     EXPECT_TRUE(hint->isVisible());
+    EXPECT_TRUE(area->isVisible());
     EXPECT_TRUE(create->isVisible());
+    popup.nameArea()->press(); // a tap on the name's area opens the entry
+    EXPECT_TRUE(popup.nameInput()->isShown());
 }
 
 // The name entry takes at most 15 UTF-16 units while the name fits its field.

@@ -67,6 +67,8 @@ std::shared_ptr<ClipFile> makeNewMapPopupFace() {
     w.addTextField(9, String(), {-120, -120, 120, -100}); // the name's preview
     w.addShape(15, {{-120, 86, 120, 88, 120, 140, 220, 255}});
     w.addTimeline(16, {{15, "hint_line"}});
+    w.addShape(17, {{-120, 62, 120, 86, 255, 255, 255, 40}});
+    w.addTimeline(18, {{17, "area"}});
     w.addShape(4, {{-120, 90, 120, 120, 180, 60, 60, 255}});
     w.addTimeline(13, {{4, "marker_back"}});
     w.addShape(5, {{0, 0, 80, 36, 52, 60, 84, 255}}); // a button's plate
@@ -75,6 +77,7 @@ std::shared_ptr<ClipFile> makeNewMapPopupFace() {
     w.addTimeline(12, {{1, "back"},
                        {11, new_map::kModePanel},
                        {13, new_map::kNoTemplateMarker},
+                       {18, new_map::kNameArea},
                        {8, new_map::kNameField},
                        {9, new_map::kPreviewField},
                        {16, new_map::kEntryHint},
@@ -149,9 +152,17 @@ NewMapPopup::NewMapPopup()
             input->setMaxTextLength(small_panels::kMapNameMaxLength);
             input->blockEmoji();
             input->addStoredCharacters();
+            input->setPlaceholder(localizedTextOr(new_map::kNamePlaceholderKey, new_map::kNamePlaceholderText));
             validator_.check = fontShowsText(field);
             nameInput_ = std::move(input);
         }
+    }
+    if ((nameArea_ = createGameButton(new_map::kNameArea, 0)) != nullptr) {
+        nameArea_->setOnClick([this] {
+            if (nameInput_ != nullptr && smallPanelHomeValue(small_panels::kHomeEntryLockValue) != 1) {
+                nameInput_->setActive(true);
+            }
+        });
     }
     if (const DataTable* table = DataTables::getTable(48)) {
         for (int i = 0; i < table->rowCount(); ++i) {
@@ -374,8 +385,10 @@ void NewMapPopup::update(float dt) {
         nameInput_->setText(String());
     }
     if (MovieClip* clip = getClip()) {
-        if (DisplayObject* hint = clip->getChildByName(new_map::kEntryHint)) {
-            hint->setVisible(!locked);
+        for (const char* part : {new_map::kNameArea, new_map::kEntryHint}) {
+            if (DisplayObject* shown = clip->getChildByName(part)) {
+                shown->setVisible(!locked);
+            }
         }
     }
     if (GameButton* createButton = button(Button::Create)) {

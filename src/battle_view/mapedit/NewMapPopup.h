@@ -59,6 +59,11 @@ inline constexpr const char kNoTemplateMarker[] = "no_template_marker";
 inline constexpr const char kModeNameField[] = "mode_name";
 inline constexpr const char kNameField[] = "name_field";
 inline constexpr const char kPreviewField[] = "name_preview";
+// The area over the name field whose tap opens the entry, and the entry's placeholder (key, and the text
+// where the strings lack it).
+inline constexpr const char kNameArea[] = "name_area";
+inline constexpr const char kNamePlaceholderKey[] = "TID_NEW_MAP_NAME_PLACEHOLDER";
+inline constexpr const char kNamePlaceholderText[] = "Map name";
 // The part hidden with the entry and the create button while the home is locked (home value 110 at 1).
 inline constexpr const char kEntryHint[] = "name_hint";
 // The popup's buttons, each a game button on the child of that name.
@@ -115,8 +120,8 @@ public:
     // Every frame: the open / close animation; a pending refresh runs refreshCreate; the template arrows
     // are enabled only while a template index is set and the mode offers more than one; the entry's
     // length limit becomes its character count once the text is as wide as the field, else 15;
-    // refreshCreate again; while the home value 110 is 1 the entry is closed and cleared and the hint
-    // part and the create button hide (they show otherwise); a changed name shows in the preview.
+    // refreshCreate again; while the home value 110 is 1 the entry is closed and cleared and the name
+    // area, the hint part and the create button hide (they show otherwise); a changed name shows in the preview.
     void update(float dt) override;
     void markForRefresh() override { refreshPending_ = true; }
     // Create is enabled exactly when the validator takes the typed name and the popup is not held: held
@@ -129,6 +134,9 @@ public:
     bool refreshPending() const { return refreshPending_; }
     TextField* preview() const;
     const String& shownName() const { return shownName_; }
+    // The game button over the name field's area (null when the clip lacks it); a tap opens the entry
+    // unless the home is locked.
+    GameButton* nameArea() const { return nameArea_; }
     GameButton* button(Button which) const { return buttons_[static_cast<size_t>(which)]; }
     int32_t buttonPresses = 0;
 
@@ -167,6 +175,7 @@ private:
 
     std::unique_ptr<InputField> nameInput_;
     EntryValidator validator_;
+    GameButton* nameArea_ = nullptr; // owned by the clip
     String shownName_;
     float nameBoxWidth_ = 0.0f;
     bool refreshPending_ = false;
