@@ -526,7 +526,7 @@ bool GameInstance::start(const ConfigBase* config) {
                          openListContentPopup(nullptr, String(kInstanceListOwnerKey), localizedTextOr(kInstanceListTextKey, ""));
                      }});
     // The small panels: the full-screen entry edits the player's name and sends what is typed as a
-    // one-text message (18686); the short entry reads the home model's value 110. The entry popups' help
+    // one-text message (18686); the map-name popup reads the home model's value 110. The entry popups' help
     // part shows while a support service is in use and the running home has feature 63 unlocked (no home:
     // nothing locks it); its press opens the support pages.
     setSmallPanelServices({[] {

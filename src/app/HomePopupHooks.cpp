@@ -37,7 +37,7 @@ void installHomePopupHooks(HomeScreenHolder& holder, HomeMode& home) {
             holder.homeScreen->leaveRoom();
         }
     };
-    followUp.followUp = [] { return PopupKindRegistry::instance().create(small_panels::kShortEntryKind); };
+    followUp.followUp = [] { return PopupKindRegistry::instance().create(small_panels::kMapNamePopupKind); };
     FollowUpPopup::setInstalledHooks(std::move(followUp));
 
     command_popup::HomeHooks commands;

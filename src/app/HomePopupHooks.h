@@ -1,7 +1,7 @@
 #pragma once
 
 // What the running home gives the screens' popups and flying items that reach it: the confirmation of
-// kind 90 (the home screen leaves its room view, then the short entry popup opens), the command popups'
+// kind 90 (the home screen leaves its room view, then the map-name popup (kind 82) opens), the command popups'
 // queue (a ValueCommand of the popup's target and log value into the home mode) and home refresh, the
 // text-entry popup's length (the home model's value 11), its message (17683 with the entered text) and
 // what it waits for (that message gone out), and the flying items' sounds (rows of the sound table,

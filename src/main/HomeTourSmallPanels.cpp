@@ -78,24 +78,6 @@ void runHomeTourSmallPanels(double seconds) {
              guide->steps().stepCount(), afterTime, afterValue, smallTourYes(guide->keepsHomeBarVisible()),
              smallTourYes(smallTourGone(*guide)));
     }
-    // The short entry over two names: the next one, then confirmed.
-    std::string confirmed = "(none)";
-    if (auto* entry = smallTourShow(*popups, std::make_unique<ql::ShortEntryPopup>(
-                                                 std::vector<ql::String>{ql::String("Ada"), ql::String("Bo")}, 0,
-                                                 [&confirmed](const ql::String& text) { confirmed = text.c_str(); }))) {
-        if (ql::Button* next = entry->button(ql::small_panels::kShortEntryNextId)) {
-            entry->onButtonPressed(*next);
-        }
-        entry->update(kSmallTourFrame);
-        ql::Button* confirm = entry->button(ql::small_panels::kShortEntryConfirmId);
-        const bool enabled = confirm != nullptr && confirm->isEnabled();
-        const std::string preview = smallTourText(entry->preview());
-        if (confirm != nullptr) {
-            entry->onButtonPressed(*confirm);
-        }
-        line("short entry: next shows \"%s\", confirm enabled %s, \"%s\" confirmed, closed %s", preview.c_str(),
-             smallTourYes(enabled), confirmed.c_str(), smallTourYes(smallTourGone(*entry)));
-    }
     // The full-screen entry: opened over the player's name, a new text typed and submitted.
     if (auto* panel = smallTourShow(*popups, std::make_unique<ql::EntryPanel>())) {
         const std::string opened = panel->remembered().c_str();

@@ -98,8 +98,6 @@ void registerScreenPopupKinds() {
     add<CapturePopup>(CapturePopup::kKind, "capture",
                       [](int) { return std::make_unique<CapturePopup>(nullptr, nullptr, CapturePopup::ShareService()); });
     add<DirectNavPopup>(DirectNavPopup::kKind, "direct_nav", [](int) { return std::make_unique<DirectNavPopup>(String()); });
-    add<ShortEntryPopup>(small_panels::kShortEntryKind, "short_entry",
-                         [](int) { return std::make_unique<ShortEntryPopup>(std::vector<String>{}, 0, nullptr); });
     add<MapEditPopup>(map_edit_popup::kKind, "map_edit", [](int) { return std::make_unique<MapEditPopup>(MapEditSubmission{}); });
     add<NamePanel>(small_panels::kNamePanelKind, "name_panel", [](int) { return std::make_unique<NamePanel>(); });
     add<MessagePopup>(MessagePopup::kKind, "message", [](int) { return std::make_unique<MessagePopup>(String(), String()); });

@@ -28,10 +28,14 @@ SmallPanelServices& smallPanelServices() {
     return installed;
 }
 
+} // namespace
+
 int32_t smallPanelHomeValue(int32_t id) {
     const SmallPanelServices& services = smallPanelServices();
     return services.homeIntValue ? services.homeIntValue(id) : 0;
 }
+
+namespace {
 
 // The parts are registered before a panel's clip is made from them.
 String smallPanelExport(const char* name) {
@@ -197,22 +201,12 @@ void addSmallPanelParts(ClipFileWriter& w) {
                          {3012, "step_0"}, {3012, "step_1"}, {3012, "step_2"}});
     w.addTimeline(3017, {{3016, "content_small"}});
     w.addExport(small_panels::kGuidePanelExport, 3017);
-    // The short entry: the entry with its background and focus area, a preview, the info part of three
-    // texts, the confirm button and four list buttons, a help button.
+    // The entry's pieces: its background and touch area, its field and a small button face.
     w.addShape(3020, {{-150, -30, 150, 0, 255, 255, 255, 255}});
     w.addShape(3021, {{-20, -14, 20, 14, 60, 110, 200, 255}});
     w.addTextField(3022, String(), {-146, -30, 146, 0});
-    w.addTextField(3023, String(), {-170, 8, 170, 30});
-    w.addTextField(3024, String(), {-170, -60, 170, -40});
-    w.addTextField(3025, String(), {-170, -40, 0, -32});
-    w.addTextField(3026, String(), {0, -40, 170, -32});
     w.addTimeline(3027, {{3021, "face"}});
-    w.addTimeline(3028, {{3024, "info_title"}, {3025, "info_left"}, {3026, "info_right"}});
     w.addTimeline(3029, {{3020, "entry_area"}});
-    w.addTimeline(3030, {{34, "content"},      {3029, "entry_btn"},  {3022, "entry_text"}, {3023, "preview"},
-                         {3028, "info_part"},  {30, "ok_btn"},       {3027, "btn_2"},      {3027, "btn_3"},
-                         {3027, "btn_4"},      {3027, "btn_5"},      {3027, "help_btn"},   {3027, "hint_part"}});
-    w.addExport(small_panels::kShortEntryExport, 3030);
     // The full-screen entry: the entry and its touch area, a result line, clear, refresh and ok buttons.
     w.addTextField(3040, String(), {-170, 40, 170, 64});
     w.addTextField(3041, String(), {-200, -200, 200, -170});
@@ -433,160 +427,6 @@ void GuidePanel::popHeaderCount() {
                                            tween_easing::kIn));
     pop_.add(std::make_unique<TweenAction>(scale, 0.2f, field, 1.2f, 1.0f, false, tween_easing::kLinear,
                                            tween_easing::kIn));
-}
-
-// ---- kind 82 ----
-
-ShortEntryPopup::ShortEntryPopup(std::vector<String> names, int index, std::function<void(const String&)> confirm)
-    : Popup(small_panels::kShortEntryKind, smallPanelExport(small_panels::kShortEntryExport)),
-      names_(std::move(names)),
-      confirm_(std::move(confirm)),
-      index_(index >= 0 && index < static_cast<int>(names_.size()) ? index : -1) {
-    smallPanelSetUp(*this);
-    MovieClip* clip = getClip();
-    if (clip == nullptr) {
-        return;
-    }
-    addButtonWithIdAndLabel("ok_btn", small_panels::kShortEntryConfirmId, String(small_panels::kShortEntryConfirmKey));
-    for (int id = 2; id <= 5; ++id) {
-        addButtonWithId(String::format("btn_%d", id).c_str(), id);
-    }
-    showHeader();
-    if (Button* close = closeButton()) {
-        close->setText(smallPanelKey(small_panels::kShortEntryCloseKey));
-    }
-    setTitle(String(small_panels::kShortEntryTitleKey));
-    addButtonWithId("help_btn", popup_parts::kInfoButtonId);
-    if (MovieClip* info = clip->findMovieClip("info_part")) {
-        smallPanelText(info, "info_title", smallPanelKey(small_panels::kShortEntryInfoKey));
-        smallPanelText(info, "info_left", String::format("%d", static_cast<int>(names_.size())));
-        smallPanelText(info, "info_right", String::format("%d", index_ + 1));
-    }
-    preview_ = smallPanelField(clip, "preview");
-    if (TextField* field = smallPanelField(clip, "entry_text")) {
-        maxWidth_ = field->getBox().right - field->getBox().left;
-        input_ = createPopupTextInput(field, this);
-        input_->setMaxTextLength(small_panels::kShortEntryMaxLength);
-        input_->blockEmoji();
-        input_->addStoredCharacters();
-        input_->setPlaceholder(smallPanelKey(small_panels::kShortEntryPlaceholderKey));
-        input_->setText(index_ >= 0 ? names_[static_cast<size_t>(index_)] : String());
-        validator_.check = fontShowsText(field);
-    }
-    if ((focus_ = createGameButton("entry_btn", 0)) != nullptr) {
-        focus_->setOnClick([this] {
-            if (input_ != nullptr && smallPanelHomeValue(small_panels::kHomeEntryLockValue) != 1) {
-                input_->setActive(true);
-            }
-        });
-    }
-    refreshNow();
-}
-
-Button* ShortEntryPopup::button(int id) const {
-    for (const auto& action : buttonActions()) {
-        if (action->id == id && action->button != nullptr) {
-            return action->button;
-        }
-    }
-    return nullptr;
-}
-
-void ShortEntryPopup::refreshConfirm() {
-    const String text = input_ != nullptr ? input_->text() : String();
-    bool enabled = validator_.isValid(text);
-    if (heldFirst_ && smallPanelHomeValue(small_panels::kHomeEntryLockValue) != 1) {
-        enabled = false;
-    }
-    if (heldSecond_) {
-        enabled = false;
-    }
-    if (Button* confirm = button(small_panels::kShortEntryConfirmId)) {
-        confirm->setEnabled(enabled);
-    }
-}
-
-void ShortEntryPopup::refreshNow() {
-    refreshPending_ = false;
-    refreshConfirm();
-}
-
-void ShortEntryPopup::update(float dt) {
-    Popup::update(dt);
-    if (refreshPending_) {
-        refreshPending_ = false;
-        refreshConfirm();
-    }
-    const bool paging = index_ >= 0 && names_.size() > 1;
-    for (int id : {small_panels::kShortEntryPreviousId, small_panels::kShortEntryNextId}) {
-        if (Button* b = button(id)) {
-            b->setEnabled(paging);
-        }
-    }
-    if (input_ != nullptr) {
-        const String text = input_->text();
-        TextField* field = input_->field();
-        Font* font = field != nullptr ? field->getFont() : nullptr;
-        const bool full = font != nullptr && maxWidth_ > 0.0f && static_cast<float>(font->measureTextWidth(text)) >= maxWidth_;
-        input_->setMaxTextLength(full ? text.getCharacterCount() : small_panels::kShortEntryMaxLength);
-    }
-    refreshConfirm();
-    const bool locked = smallPanelHomeValue(small_panels::kHomeEntryLockValue) == 1;
-    MovieClip* clip = getClip();
-    if (locked && input_ != nullptr) {
-        input_->setActive(false);
-        input_->setText(String());
-    }
-    for (const char* part : {"entry_btn", "hint_part"}) {
-        if (DisplayObject* shown = clip != nullptr ? clip->getChildByName(part) : nullptr) {
-            shown->setVisible(!locked);
-        }
-    }
-    if (!buttonActions().empty() && buttonActions().front()->button != nullptr) {
-        buttonActions().front()->button->setVisible(!locked);
-    }
-    const String text = input_ != nullptr ? input_->text() : String();
-    if (!(text == shown_)) {
-        if (preview_ != nullptr) {
-            preview_->setText(text);
-            preview_->fitText();
-        }
-        shown_ = text;
-    }
-}
-
-void ShortEntryPopup::onActionButton(Button*, int id) {
-    if (input_ == nullptr) {
-        return;
-    }
-    const int count = static_cast<int>(names_.size());
-    if ((id == small_panels::kShortEntryPreviousId || id == small_panels::kShortEntryNextId) && index_ >= 0 && count > 1) {
-        index_ = (index_ + (id == small_panels::kShortEntryNextId ? 1 : count - 1)) % count;
-        input_->setText(names_[static_cast<size_t>(index_)]);
-        if (MovieClip* info = getClip() != nullptr ? getClip()->findMovieClip("info_part") : nullptr) {
-            smallPanelText(info, "info_right", String::format("%d", index_ + 1));
-        }
-        markForRefresh();
-    } else if (id == small_panels::kShortEntryConfirmId) {
-        refreshConfirm();
-        Button* confirm = button(id);
-        if (confirm != nullptr && confirm->isEnabled()) {
-            const String text = EntryValidator::trimmed(input_->text());
-            input_->setActive(false);
-            close();
-            if (confirm_) {
-                confirm_(text);
-            }
-        }
-    }
-}
-
-void ShortEntryPopup::onButtonPressed(Button& button) {
-    // The confirm button's action closes the popup: only an enabled one gets that far.
-    if (&button == this->button(small_panels::kShortEntryConfirmId) && !button.isEnabled()) {
-        return;
-    }
-    Popup::onButtonPressed(button);
 }
 
 // ---- kind 54 ----

@@ -22,11 +22,11 @@ class TextField;
 namespace small_panels {
 inline constexpr int kNamePanelKind = 88;
 inline constexpr int kGuidePanelKind = 6;
-inline constexpr int kShortEntryKind = 82;
+// The map-name popup's kind (its class is the map editor's; app code opens it by kind).
+inline constexpr int kMapNamePopupKind = 82;
 inline constexpr int kEntryPanelKind = 54;
 inline constexpr const char kNamePanelExport[] = "name_panel";
 inline constexpr const char kGuidePanelExport[] = "guide_panel";
-inline constexpr const char kShortEntryExport[] = "short_entry_popup";
 inline constexpr const char kEntryPanelExport[] = "entry_panel";
 // The name panel: the name clip and its field; a name is shown when it has 1 to 40 characters, holds
 // none of the markup openers and the field's font shows it, else the replacement text.
@@ -42,19 +42,10 @@ inline constexpr const char kGuideValueKey[] = "TID_GUIDE_STEP";
 inline constexpr const char kGuideStepFormat[] = "step_%d";
 inline constexpr float kGuideStepSeconds = 3.0f; // how long a step shows before it reports completion
 inline constexpr const char kGuidePopField[] = "header_count";
-// The short entry: the confirm button (id 1), the list's previous / next buttons (2, 3), two more (4,
-// 5), the entry (15 UTF-16 units, the popups' blocked texts), its preview and the parts hidden while the
-// home model's value 110 is 1.
-inline constexpr int kShortEntryConfirmId = 1;
-inline constexpr int kShortEntryPreviousId = 2;
-inline constexpr int kShortEntryNextId = 3;
-inline constexpr int kShortEntryMaxLength = 15;
+// The map-name popup's entry: 15 UTF-16 units at most while the text fits its box; the home model's
+// value 110 at 1 clears the entry and hides it with the create button.
+inline constexpr int kMapNameMaxLength = 15;
 inline constexpr int32_t kHomeEntryLockValue = 110;
-inline constexpr const char kShortEntryTitleKey[] = "TID_SHORT_ENTRY_TITLE";
-inline constexpr const char kShortEntryConfirmKey[] = "TID_SHORT_ENTRY_CONFIRM";
-inline constexpr const char kShortEntryCloseKey[] = "TID_SHORT_ENTRY_CLOSE";
-inline constexpr const char kShortEntryInfoKey[] = "TID_SHORT_ENTRY_INFO";
-inline constexpr const char kShortEntryPlaceholderKey[] = "TID_SHORT_ENTRY_PLACEHOLDER";
 // The full-screen entry: at most 20 characters; sends message 18686 with the text.
 inline constexpr int kEntryPanelMaxLength = 20;
 inline constexpr const char kEntryPanelTitleKey[] = "TID_ENTRY_PANEL_TITLE";
@@ -89,6 +80,8 @@ struct SmallPanelServices {
     std::function<void()> openHelp;                    // their help button's press
 };
 SmallPanelServices setSmallPanelServices(SmallPanelServices services);
+// The home model's int value of the id through the installed services (0 without them).
+int32_t smallPanelHomeValue(int32_t id);
 // Whether the entry popups show their help part (the installed hook; shown when none is installed).
 bool entryHelpShown();
 
@@ -197,45 +190,6 @@ private:
     ActionSequence pop_;
     int refreshRequests_ = 0;
     int popCalls_ = 0;
-};
-
-// Kind 82: a short name entry over a list of names. Confirm (id 1) is enabled while the validator takes
-// the text and the popup is not held (first flag while the home value 110 is not 1, or the second
-// flag); the list's previous / next buttons (2, 3) while the list has an index and more than one entry.
-// While the home value 110 is 1 the entry is cleared and closed and the entry parts and the first
-// button are hidden. A preview shows the text as typed.
-class ShortEntryPopup : public Popup {
-public:
-    ShortEntryPopup(std::vector<String> names, int index, std::function<void(const String&)> confirm);
-    void update(float dt) override;
-    void markForRefresh() override { refreshPending_ = true; }
-    void onActionButton(Button* button, int id) override;
-    void onButtonPressed(Button& button) override;
-    bool closesOnOutsideTap() const override { return false; }
-    void refreshConfirm();
-    void refreshNow();
-    void setValidator(EntryValidator validator) { validator_ = std::move(validator); }
-    void setHeld(bool first, bool second) { heldFirst_ = first; heldSecond_ = second; }
-    PanelInputField* input() const { return input_.get(); }
-    Button* button(int id) const;
-    GameButton* focusButton() const { return focus_; }
-    int listIndex() const { return index_; }
-    const String& shownText() const { return shown_; }
-    TextField* preview() const { return preview_; }
-
-private:
-    std::unique_ptr<PanelInputField> input_;
-    std::vector<String> names_;
-    std::function<void(const String&)> confirm_;
-    EntryValidator validator_;
-    GameButton* focus_ = nullptr;
-    TextField* preview_ = nullptr;
-    String shown_;
-    float maxWidth_ = 0.0f;
-    int index_ = -1;
-    bool refreshPending_ = false;
-    bool heldFirst_ = false;
-    bool heldSecond_ = false;
 };
 
 // Kind 54: a full-screen entry for the player model's text value (20 characters), its header shown

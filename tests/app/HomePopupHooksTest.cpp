@@ -39,7 +39,20 @@ protected:
     }
 };
 
-TEST_F(HomePopupHooksTest, TheConfirmationLeavesTheRoomViewAndOpensTheShortEntry) {
+// The map-name popup's class is the map editor's, which this library sits below: a stand-in holds its
+// kind while the confirmation opens it by kind.
+class MapNameStandIn : public Popup {
+public:
+    MapNameStandIn() : Popup(small_panels::kMapNamePopupKind) {}
+};
+
+TEST_F(HomePopupHooksTest, TheConfirmationLeavesTheRoomViewAndOpensTheMapNamePopupByKind) {
+    PopupKindRegistry& registry = PopupKindRegistry::instance();
+    const bool standIn = !registry.isRegistered(small_panels::kMapNamePopupKind);
+    if (standIn) {
+        ASSERT_TRUE(registry.registerKind<MapNameStandIn>(small_panels::kMapNamePopupKind, String("map_name_stand_in"),
+                                                          [](int) { return std::make_unique<MapNameStandIn>(); }));
+    }
     ReadyHome home(nullptr);
     HomeScreenHolder* holder = home.mode->controller();
     ASSERT_NE(holder, nullptr);
@@ -52,9 +65,12 @@ TEST_F(HomePopupHooksTest, TheConfirmationLeavesTheRoomViewAndOpensTheShortEntry
     EXPECT_FALSE(holder->homeScreen->roomView.shown);
     EXPECT_EQ(holder->homeScreen->roomView.resets, resets + 1);
     ASSERT_NE(popups->getTopPopup(), nullptr);
-    EXPECT_EQ(popups->getTopPopup()->getKind(), small_panels::kShortEntryKind);
+    EXPECT_EQ(popups->getTopPopup()->getKind(), small_panels::kMapNamePopupKind);
     EXPECT_TRUE(confirmation->isClosing() || confirmation->isClosed());
     popups->closeAll();
+    if (standIn) {
+        registry.unregisterName(String("map_name_stand_in"));
+    }
 }
 
 TEST_F(HomePopupHooksTest, CommandPopupsQueueTheirValueCommandIntoTheHomeMode) {

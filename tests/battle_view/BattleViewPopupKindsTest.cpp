@@ -10,6 +10,7 @@
 #include "app/PendingRewardList.h"
 #include "battle_view/hud/BattleResultPopup.h"
 #include "battle_view/hud/CharacterStatsPopup.h"
+#include "battle_view/mapedit/NewMapPopup.h"
 #include "battle_view/state/BattleViewPopupKinds.h"
 #include "battle_view/state/GuideHintPopup.h"
 #include "battle_view/theme/ThemeRewardPopup.h"
@@ -62,6 +63,7 @@ TEST_F(BattleViewPopupKindsTest, TheBattleViewsKindsStandBesideTheGamesWithoutAC
         {theme_track::kKind, registry.holdsClass<ThemeTrackPopup>(theme_track::kKind), true},
         {event_info::kKind, registry.holdsClass<EventInfoPopup>(event_info::kKind), false},
         {GuideHintPopup::kKind, registry.holdsClass<GuideHintPopup>(GuideHintPopup::kKind), false},
+        {new_map::kKind, registry.holdsClass<NewMapPopup>(new_map::kKind), true},
     };
     for (const Case& c : cases) {
         EXPECT_TRUE(c.held) << "kind " << c.kind;
@@ -77,6 +79,11 @@ TEST_F(BattleViewPopupKindsTest, TheBattleViewsKindsStandBesideTheGamesWithoutAC
             EXPECT_EQ(errorsDuring([&] { EXPECT_EQ(registry.create(c.kind), nullptr); }), 1) << c.kind;
         }
     }
+    // Kind 82 is the map-name popup alone: opened by kind (as the home's openers do) it is that class.
+    EXPECT_EQ(registry.entriesOf(new_map::kKind).size(), 1u);
+    std::unique_ptr<Popup> mapName = registry.create(new_map::kKind);
+    ASSERT_NE(mapName, nullptr);
+    EXPECT_NE(popupCast<NewMapPopup>(mapName.get()), nullptr);
     // With the battle view's kinds in, still one class per kind except the listed shared kinds.
     std::set<int> kinds;
     for (const PopupKindRegistry::Entry& entry : registry.entries()) {

@@ -11,6 +11,7 @@
 #include "ui/ClipSlot.h"
 #include "ui/MovieClip.h"
 #include "ui/InputField.h"
+#include "ui/SmallPanels.h"
 #include "ui/TextField.h"
 #include "core/LocalizedText.h"
 #include "net/MessageManager.h"
@@ -317,6 +318,123 @@ TEST_F(NewMapPopupTest, AModeWithoutATemplateSaysSo) {
     popup.onButton(new_map::kCreateButtonId);
     EXPECT_EQ(popup.lastFloatingText, String(new_map::kNoTemplateText));
     EXPECT_FALSE(popup.busy);
+}
+
+
+// The popup's frame upkeep with the home's value 110 read through the small panels' services.
+class NewMapPopupFrameTest : public NewMapPopupTest {
+protected:
+    void SetUp() override {
+        NewMapPopupTest::SetUp();
+        saved_ = setSmallPanelServices({nullptr,
+                                        [this](int32_t id) { return id == small_panels::kHomeEntryLockValue ? lockValue : 0; },
+                                        nullptr, nullptr, nullptr});
+    }
+    void TearDown() override {
+        setSmallPanelServices(saved_);
+        NewMapPopupTest::TearDown();
+    }
+    int32_t lockValue = 0;
+    SmallPanelServices saved_;
+};
+
+// Create is enabled exactly when the typed name passes the check and the popup is not held: held for the
+// home while the home value 110 is not 1, and held while the request is on its way.
+TEST_F(NewMapPopupFrameTest, CreateFollowsTheNameAndTheHolds) {
+    NewMapPopup popup;
+    ASSERT_NE(popup.nameInput(), nullptr);
+    GameButton* create = popup.button(NewMapPopup::Button::Create);
+    ASSERT_NE(create, nullptr);
+    EXPECT_FALSE(create->isEnabled()); // no name yet
+    struct Case {
+        const char* name;
+        bool holdsForHome;
+        bool busy;
+        int32_t lock;
+        bool enabled;
+    } cases[] = {
+        {"Arena", false, false, 0, true}, {"   ", false, false, 0, false}, {"", false, false, 0, false},
+        {"Arena", true, false, 0, false}, {"Arena", true, false, 1, true}, {"Arena", false, true, 0, false},
+    };
+    for (const Case& c : cases) {
+        lockValue = c.lock;
+        popup.holdsForHome = c.holdsForHome;
+        popup.busy = c.busy;
+        popup.nameInput()->setText(String(c.name));
+        popup.refreshNow();
+        EXPECT_EQ(create->isEnabled(), c.enabled) << '"' << c.name << "\" " << c.holdsForHome << c.busy << c.lock;
+    }
+    // A refresh asked for runs at the next frame.
+    popup.busy = false;
+    lockValue = 0;
+    popup.holdsForHome = false;
+    popup.nameInput()->setText(String("Later"));
+    popup.markForRefresh();
+    EXPECT_TRUE(popup.refreshPending());
+    popup.update(0.016f);
+    EXPECT_FALSE(popup.refreshPending());
+    EXPECT_TRUE(create->isEnabled());
+    // Sending the request disables it at once.
+    popup.selectMode(0);
+    ASSERT_TRUE(popup.create());
+    EXPECT_FALSE(create->isEnabled());
+}
+
+// The template arrows work only while a template is chosen among more than one; the preview shows the
+// name as typed; the locked home clears and hides the entry and hides create until it unlocks.
+TEST_F(NewMapPopupFrameTest, ArrowsPreviewAndTheLockedHome) {
+    NewMapPopup popup;
+    ASSERT_NE(popup.preview(), nullptr);
+    GameButton* next = popup.button(NewMapPopup::Button::NextTemplate);
+    GameButton* previous = popup.button(NewMapPopup::Button::PreviousTemplate);
+    popup.update(0.016f);
+    EXPECT_FALSE(next->isEnabled()); // no template chosen
+    popup.selectMode(0);
+    ASSERT_EQ(popup.templates.size(), 1u);
+    popup.update(0.016f);
+    EXPECT_FALSE(next->isEnabled()); // one template only
+    popup.templates.push_back(popup.templates.front());
+    popup.update(0.016f);
+    EXPECT_TRUE(next->isEnabled());
+    EXPECT_TRUE(previous->isEnabled());
+
+    popup.nameInput()->setText(String("Dune"));
+    popup.update(0.016f);
+    EXPECT_STREQ(popup.preview()->getText().c_str(), "Dune");
+    EXPECT_STREQ(popup.shownName().c_str(), "Dune");
+
+    DisplayObject* hint = popup.clip()->getChildByName(new_map::kEntryHint);
+    ASSERT_NE(hint, nullptr);
+    DisplayObject* area = popup.clip()->getChildByName(new_map::kNameArea);
+    ASSERT_NE(area, nullptr);
+    ASSERT_NE(popup.nameArea(), nullptr);
+    GameButton* create = popup.button(NewMapPopup::Button::Create);
+    lockValue = 1;
+    popup.nameInput()->setActive(true);
+    popup.update(0.016f);
+    EXPECT_TRUE(popup.nameInput()->text().isEmpty());
+    EXPECT_FALSE(popup.nameInput()->isShown());
+    EXPECT_FALSE(area->isVisible());
+    popup.nameArea()->press(); // the locked home keeps the entry closed
+    EXPECT_FALSE(popup.nameInput()->isShown());
+    EXPECT_FALSE(hint->isVisible());
+    EXPECT_FALSE(create->isVisible());
+    EXPECT_STREQ(popup.preview()->getText().c_str(), "");
+    lockValue = 0;
+    popup.update(0.016f);
+    EXPECT_TRUE(hint->isVisible());
+    EXPECT_TRUE(area->isVisible());
+    EXPECT_TRUE(create->isVisible());
+    popup.nameArea()->press(); // a tap on the name's area opens the entry
+    EXPECT_TRUE(popup.nameInput()->isShown());
+}
+
+// The name entry takes at most 15 UTF-16 units while the name fits its field.
+TEST_F(NewMapPopupFrameTest, TheNameIsCutAtFifteen) {
+    NewMapPopup popup;
+    popup.update(0.016f);
+    popup.nameInput()->setText(String("A name longer than fifteen"));
+    EXPECT_EQ(popup.nameInput()->text().getCharacterCount(), small_panels::kMapNameMaxLength);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The map-name popup stacked by the popup manager on a stage: taps on its arrows choose the mode and the
-// template, a tap on create without a mode says so and sends nothing.
+// template; create takes no tap before a name is typed, and a tap on it without a mode says so and sends
+// nothing.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include "battle_view/mapedit/NewMapPopup.h"
 #include "net/MessageManager.h"
 #include "ui/Button.h"
+#include "ui/InputField.h"
 #include "ui/PopupManager.h"
 
 namespace ql {
@@ -31,6 +33,12 @@ TEST_F(NewMapPopupStageTest, TapsOnItsButtonsChooseAndCreateAsksForAMode) {
     for (int b = 0; b < static_cast<int>(B::Count); ++b) {
         ASSERT_NE(popup.button(static_cast<B>(b)), nullptr) << b;
     }
+    tap(*popup.button(B::Create)); // no name yet: create is disabled and takes no tap
+    EXPECT_TRUE(popup.lastFloatingText.isEmpty());
+    EXPECT_EQ(popup.buttonPresses, 0);
+    ASSERT_NE(popup.nameInput(), nullptr);
+    popup.nameInput()->setText(String("Stage arena"));
+    settle();
     tap(*popup.button(B::Create));
     EXPECT_EQ(popup.lastFloatingText, String(new_map::kNoModeText));
     EXPECT_FALSE(popup.busy);

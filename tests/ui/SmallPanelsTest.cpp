@@ -30,7 +30,6 @@ protected:
         texts = std::make_unique<ScopedTestTexts>();
         texts->set(small_panels::kNameHiddenKey, "Unnamed player");
         texts->set(small_panels::kEntryPanelPlaceholderKey, "Tap to type");
-        texts->set(small_panels::kShortEntryPlaceholderKey, "Type a name");
         savedServices = setSmallPanelServices({[this] { return modelText; }, [this](int32_t id) {
                                                    return id == small_panels::kHomeEntryLockValue ? lockValue : 0;
                                                },
@@ -225,81 +224,6 @@ TEST_F(SmallPanelsTest, TheGuidesHeaderCountPopsUpAndSettles) {
     guide->popHeaderCount();
     EXPECT_EQ(guide->headerCountCalls(), 2);
     EXPECT_STREQ(count->getText().c_str(), "2");
-}
-
-TEST_F(SmallPanelsTest, TheShortEntrysConfirmFollowsItsValidatorAndHolds) {
-    ShortEntryPopup* popup = show(std::make_unique<ShortEntryPopup>(std::vector<String>{String("Ada")}, 0, nullptr));
-    ASSERT_NE(popup->input(), nullptr);
-    Button* confirm = popup->button(small_panels::kShortEntryConfirmId);
-    ASSERT_NE(confirm, nullptr);
-    struct Case {
-        const char* text;
-        bool first;
-        bool second;
-        int32_t lock;
-        bool enabled;
-    } cases[] = {
-        {"Ada", false, false, 0, true},  {"   ", false, false, 0, false}, {"Ada", true, false, 0, false},
-        {"Ada", true, false, 1, true},  {"Ada", false, true, 0, false},  {"Bo", false, false, 0, true},
-    };
-    for (const Case& c : cases) {
-        lockValue = c.lock;
-        popup->setHeld(c.first, c.second);
-        popup->input()->setText(String(c.text));
-        popup->refreshNow();
-        EXPECT_EQ(confirm->isEnabled(), c.enabled) << c.text << ' ' << c.first << c.second << c.lock;
-    }
-}
-
-TEST_F(SmallPanelsTest, TheShortEntryPagesThroughItsListPreviewsTheTextAndHandsOnTheTrimmedName) {
-    std::vector<std::string> confirmed;
-    ShortEntryPopup* popup = show(std::make_unique<ShortEntryPopup>(
-        std::vector<String>{String("Ada"), String("Bo"), String("Cy")}, 0,
-        [&](const String& name) { confirmed.emplace_back(name.c_str()); }));
-    ASSERT_NE(popup->input(), nullptr);
-    frames(1);
-    Button* previous = popup->button(small_panels::kShortEntryPreviousId);
-    Button* next = popup->button(small_panels::kShortEntryNextId);
-    ASSERT_NE(previous, nullptr);
-    ASSERT_NE(next, nullptr);
-    EXPECT_TRUE(next->isEnabled());
-    ASSERT_NE(popup->preview(), nullptr);
-    EXPECT_STREQ(popup->preview()->getText().c_str(), "Ada");
-    popup->onButtonPressed(*next);
-    frames(1);
-    EXPECT_STREQ(popup->input()->text().c_str(), "Bo");
-    EXPECT_STREQ(popup->preview()->getText().c_str(), "Bo");
-    popup->onButtonPressed(*previous);
-    popup->onButtonPressed(*previous); // wraps to the last
-    frames(1);
-    EXPECT_EQ(popup->listIndex(), 2);
-    popup->input()->setText(String(" Cy2 "));
-    frames(1);
-    popup->onButtonPressed(*popup->button(small_panels::kShortEntryConfirmId));
-    EXPECT_EQ(confirmed, std::vector<std::string>{"Cy2"});
-    EXPECT_TRUE(popup->isClosed() || popup->isClosing());
-}
-
-TEST_F(SmallPanelsTest, TheShortEntryWithOneNameCannotPageAndTheLockedHomeClearsAndHidesTheEntry) {
-    ShortEntryPopup* popup = show(std::make_unique<ShortEntryPopup>(std::vector<String>{String("Ada")}, 0, nullptr));
-    frames(1);
-    EXPECT_FALSE(popup->button(small_panels::kShortEntryPreviousId)->isEnabled());
-    EXPECT_FALSE(popup->button(small_panels::kShortEntryNextId)->isEnabled());
-    DisplayObject* entryButton = popup->getClip()->getChildByName("entry_btn");
-    ASSERT_NE(entryButton, nullptr);
-    EXPECT_TRUE(entryButton->isVisible());
-    lockValue = 1;
-    popup->input()->setActive(true);
-    frames(1);
-    EXPECT_TRUE(popup->input()->text().isEmpty());
-    EXPECT_FALSE(popup->input()->isShown());
-    EXPECT_FALSE(entryButton->isVisible());
-    EXPECT_FALSE(popup->getClip()->getChildByName("hint_part")->isVisible());
-    EXPECT_FALSE(popup->button(small_panels::kShortEntryConfirmId)->isVisible());
-    lockValue = 0;
-    frames(1);
-    EXPECT_TRUE(entryButton->isVisible());
-    EXPECT_TRUE(popup->button(small_panels::kShortEntryConfirmId)->isVisible());
 }
 
 TEST_F(SmallPanelsTest, TheEntryPanelSendsANewTextOnceAtTheNextFrameAndClosesWhenTheModelChanges) {

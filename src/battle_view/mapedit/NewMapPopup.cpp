@@ -13,6 +13,7 @@
 #include "ui/ClipFile.h"
 #include "ui/ClipFileWriter.h"
 #include "ui/ClipSlot.h"
+#include "text/Font.h"
 #include "ui/InputField.h"
 #include "ui/TextField.h"
 #include "ui/Matrix2x3.h"
@@ -63,6 +64,11 @@ std::shared_ptr<ClipFile> makeNewMapPopupFace() {
     w.addTextField(7, String(), {-70, -70, 70, -52});
     w.addTimeline(11, {{2, "frame_back"}, {10, new_map::kIconFrame}, {7, new_map::kModeNameField}});
     w.addTextField(8, String(), {-120, 62, 120, 86});
+    w.addTextField(9, String(), {-120, -120, 120, -100}); // the name's preview
+    w.addShape(15, {{-120, 86, 120, 88, 120, 140, 220, 255}});
+    w.addTimeline(16, {{15, "hint_line"}});
+    w.addShape(17, {{-120, 62, 120, 86, 255, 255, 255, 40}});
+    w.addTimeline(18, {{17, "area"}});
     w.addShape(4, {{-120, 90, 120, 120, 180, 60, 60, 255}});
     w.addTimeline(13, {{4, "marker_back"}});
     w.addShape(5, {{0, 0, 80, 36, 52, 60, 84, 255}}); // a button's plate
@@ -71,7 +77,10 @@ std::shared_ptr<ClipFile> makeNewMapPopupFace() {
     w.addTimeline(12, {{1, "back"},
                        {11, new_map::kModePanel},
                        {13, new_map::kNoTemplateMarker},
+                       {18, new_map::kNameArea},
                        {8, new_map::kNameField},
+                       {9, new_map::kPreviewField},
+                       {16, new_map::kEntryHint},
                        {14, new_map::kPreviousModeName},
                        {14, new_map::kNextModeName},
                        {14, new_map::kPreviousTemplateName},
@@ -138,9 +147,22 @@ NewMapPopup::NewMapPopup()
     }
     if (clip != nullptr) {
         if (TextField* field = clip->findTextField(new_map::kNameField)) {
-            nameInput_ = std::make_unique<InputField>(field);
-            nameInput_->addStoredCharacters();
+            nameBoxWidth_ = field->getBox().right - field->getBox().left;
+            std::unique_ptr<PanelInputField> input = createPopupTextInput(field, this);
+            input->setMaxTextLength(small_panels::kMapNameMaxLength);
+            input->blockEmoji();
+            input->addStoredCharacters();
+            input->setPlaceholder(localizedTextOr(new_map::kNamePlaceholderKey, new_map::kNamePlaceholderText));
+            validator_.check = fontShowsText(field);
+            nameInput_ = std::move(input);
         }
+    }
+    if ((nameArea_ = createGameButton(new_map::kNameArea, 0)) != nullptr) {
+        nameArea_->setOnClick([this] {
+            if (nameInput_ != nullptr && smallPanelHomeValue(small_panels::kHomeEntryLockValue) != 1) {
+                nameInput_->setActive(true);
+            }
+        });
     }
     if (const DataTable* table = DataTables::getTable(48)) {
         for (int i = 0; i < table->rowCount(); ++i) {
@@ -149,6 +171,7 @@ NewMapPopup::NewMapPopup()
             }
         }
     }
+    refreshNow();
 }
 
 String NewMapPopup::typedName() const { return nameInput_ != nullptr ? nameInput_->text() : String(); }
@@ -314,6 +337,73 @@ void NewMapPopup::onButtonPressed(ql::Button& pressed) {
     }
 }
 
+TextField* NewMapPopup::preview() const {
+    return getClip() != nullptr ? getClip()->findTextField(new_map::kPreviewField) : nullptr;
+}
+
+void NewMapPopup::refreshCreate() {
+    bool enabled = validator_.isValid(typedName());
+    if (holdsForHome && smallPanelHomeValue(small_panels::kHomeEntryLockValue) != 1) {
+        enabled = false;
+    }
+    if (busy) {
+        enabled = false;
+    }
+    if (GameButton* createButton = button(Button::Create)) {
+        createButton->setEnabled(enabled);
+    }
+}
+
+void NewMapPopup::refreshNow() {
+    refreshPending_ = false;
+    refreshCreate();
+}
+
+void NewMapPopup::update(float dt) {
+    Popup::update(dt);
+    if (refreshPending_) {
+        refreshNow();
+    }
+    const bool stepping = templateIndex >= 0 && templates.size() > 1;
+    for (Button which : {Button::NextTemplate, Button::PreviousTemplate}) {
+        if (GameButton* arrow = button(which)) {
+            arrow->setEnabled(stepping);
+        }
+    }
+    if (nameInput_ != nullptr) {
+        const String text = nameInput_->text();
+        TextField* field = nameInput_->field();
+        Font* font = field != nullptr ? field->getFont() : nullptr;
+        const bool full = font != nullptr && nameBoxWidth_ > 0.0f &&
+                          static_cast<float>(font->measureTextWidth(text)) >= nameBoxWidth_;
+        nameInput_->setMaxTextLength(full ? text.getCharacterCount() : small_panels::kMapNameMaxLength);
+    }
+    refreshCreate();
+    const bool locked = smallPanelHomeValue(small_panels::kHomeEntryLockValue) == 1;
+    if (locked && nameInput_ != nullptr) {
+        nameInput_->setActive(false);
+        nameInput_->setText(String());
+    }
+    if (MovieClip* clip = getClip()) {
+        for (const char* part : {new_map::kNameArea, new_map::kEntryHint}) {
+            if (DisplayObject* shown = clip->getChildByName(part)) {
+                shown->setVisible(!locked);
+            }
+        }
+    }
+    if (GameButton* createButton = button(Button::Create)) {
+        createButton->setVisible(!locked);
+    }
+    const String text = typedName();
+    if (!(text == shownName_)) {
+        if (TextField* shown = preview()) {
+            shown->setText(text);
+            shown->fitText();
+        }
+        shownName_ = text;
+    }
+}
+
 bool NewMapPopup::create() {
     if (busy) {
         return false;
@@ -341,6 +431,7 @@ bool NewMapPopup::create() {
     fields.setNumber("rowValue", chosenMode->getInt1());
     fields.setNumber("item", templ->getGlobalId());
     busy = true;
+    refreshCreate();
     messages->sendMessage(MessagePtr(message.release()));
     return true;
 }

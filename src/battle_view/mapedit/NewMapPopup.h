@@ -8,6 +8,7 @@
 #include "core/String.h"
 #include "ui/Button.h"
 #include "ui/Popup.h"
+#include "ui/SmallPanels.h"
 
 // The new-map popup's choices: a game mode (a row of table 48, offered in table order) and a template of
 // that mode (an enabled row of table 54 that lists the mode), each stepped forwards and backwards with
@@ -16,7 +17,9 @@
 // else takes the new mode's first. The chosen mode's name shows in the mode panel's text field and the
 // chosen template's icon (the clip its row names) in the popup's icon place: the placeholder inside the
 // mode panel and its icon frame; a marker child shows while no template index is set. The map's name is
-// typed into the popup's entry field. Main thread only.
+// typed into the popup's entry field (at most 15 UTF-16 units, fewer once the text fills the field) and
+// shows as typed in the preview field. It is the game's one popup of kind 82: app code opens it by kind
+// through the popup kind registry. Main thread only.
 
 namespace ql {
 
@@ -55,6 +58,14 @@ inline constexpr const char kNoTemplateMarker[] = "no_template_marker";
 // The mode panel's text field naming the chosen mode, and the popup's entry field for the map's name.
 inline constexpr const char kModeNameField[] = "mode_name";
 inline constexpr const char kNameField[] = "name_field";
+inline constexpr const char kPreviewField[] = "name_preview";
+// The area over the name field whose tap opens the entry, and the entry's placeholder (key, and the text
+// where the strings lack it).
+inline constexpr const char kNameArea[] = "name_area";
+inline constexpr const char kNamePlaceholderKey[] = "TID_NEW_MAP_NAME_PLACEHOLDER";
+inline constexpr const char kNamePlaceholderText[] = "Map name";
+// The part hidden with the entry and the create button while the home is locked (home value 110 at 1).
+inline constexpr const char kEntryHint[] = "name_hint";
 // The popup's buttons, each a game button on the child of that name.
 inline constexpr const char kPreviousModeName[] = "previous_mode_btn";
 inline constexpr const char kNextModeName[] = "next_mode_btn";
@@ -106,6 +117,26 @@ public:
     // The popup's own buttons, each as its id; any other button as for every popup. A button the clip
     // lacks is null (reported when the popup is made).
     void onButtonPressed(ql::Button& button) override;
+    // Every frame: the open / close animation; a pending refresh runs refreshCreate; the template arrows
+    // are enabled only while a template index is set and the mode offers more than one; the entry's
+    // length limit becomes its character count once the text is as wide as the field, else 15;
+    // refreshCreate again; while the home value 110 is 1 the entry is closed and cleared and the name
+    // area, the hint part and the create button hide (they show otherwise); a changed name shows in the preview.
+    void update(float dt) override;
+    void markForRefresh() override { refreshPending_ = true; }
+    // Create is enabled exactly when the validator takes the typed name and the popup is not held: held
+    // while holdsForHome is set and the home value 110 is not 1, and while the request is on its way
+    // (busy).
+    void refreshCreate();
+    void refreshNow();
+    void setValidator(EntryValidator validator) { validator_ = std::move(validator); }
+    bool holdsForHome = false;
+    bool refreshPending() const { return refreshPending_; }
+    TextField* preview() const;
+    const String& shownName() const { return shownName_; }
+    // The game button over the name field's area (null when the clip lacks it); a tap opens the entry
+    // unless the home is locked.
+    GameButton* nameArea() const { return nameArea_; }
     GameButton* button(Button which) const { return buttons_[static_cast<size_t>(which)]; }
     int32_t buttonPresses = 0;
 
@@ -143,6 +174,11 @@ private:
     void showText(const char* key, const char* fallback);
 
     std::unique_ptr<InputField> nameInput_;
+    EntryValidator validator_;
+    GameButton* nameArea_ = nullptr; // owned by the clip
+    String shownName_;
+    float nameBoxWidth_ = 0.0f;
+    bool refreshPending_ = false;
     std::unique_ptr<ClipSlot> icon_; // a display child of the icon frame while both live; goes first
     const GameData* iconRow_ = nullptr;
     std::array<GameButton*, static_cast<size_t>(Button::Count)> buttons_{}; // owned by the clip
