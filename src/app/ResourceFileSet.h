@@ -55,7 +55,8 @@ public:
     bool acquire(const String& name);
     // The holder takes the file of the name: nothing when it holds that name already (letter case aside);
     // else its file is released first. A name in the set, or for a plain clip file name its sharp edition
-    // or that edition's soft form in the set, is taken with one more reference; otherwise the file is
+    // or the name's own variant (resourceNameVariant of the asked name, which is the name itself unless it
+    // is a sharp one) in the set, is taken with one more reference; otherwise the file is
     // queued on the batch (or, without one, loaded now) and enters with one reference. False (the holder
     // empty) for an empty name or a file that cannot be loaded now.
     bool acquire(const String& name, HeldName& holder, ResourceLoadBatch* batch);

@@ -580,7 +580,8 @@ void Panel::showHeader() {
     }
     if (DisplayObject* bar = header_->getChildByName(kHeaderBar)) {
         // The usable width plus twice the larger side inset: the bar is centred on the usable area, so with
-        // uneven insets it still reaches both screen edges.
+        // uneven insets it still reaches both screen edges. The insets are pixels and the width stage units,
+        // so the inset is taken over into units first (else the bar falls short below scale 1).
         float fullWidth = width;
         if (const Stage* stage = mainStage(); stage != nullptr && stage->scale() > 0.0f) {
             fullWidth = width + 2.0f * std::max(stage->insetLeft(), stage->insetRight()) / stage->scale();

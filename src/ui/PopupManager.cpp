@@ -798,29 +798,44 @@ void PopupManager::update(float dt) {
         return; // a popup's update asked for the manager's: once per frame
     }
     updating_ = true;
-    // From the top of the stack down; popups shown during the pass (pushed above) wait for the next frame.
-    // A popup that is finished after its update leaves the stack at once (the listeners are told before
-    // the popups below it run theirs). The top popup says whether the shade lets touches through; any
-    // modal popup makes it dim.
+    // From the top of the stack down, each popup that stood when the pass began once: popups shown or put
+    // in place during the pass wait for the next frame, and one taken off the stack during the pass (by an
+    // update above it) is passed over. The order is taken first, so an update that takes a lower popup
+    // off and shifts the stack neither runs a popup twice nor skips one. A popup that is finished after its
+    // update leaves the stack at once (the listeners are told before the popups below it run theirs). The
+    // top popup says whether the shade lets touches through; any modal popup makes it dim.
     bool inputOpen = true;
     bool dim = false;
-    const size_t topIndex = stack_.size();
     bool removed = false;
+    passOrder_.clear();
     for (size_t i = stack_.size(); i-- > 0;) {
-        if (i >= stack_.size()) {
-            continue; // the stack shrank under the pass
+        passOrder_.push_back(stack_[i].get());
+    }
+    const auto indexOf = [this](const Popup* popup) {
+        for (size_t i = stack_.size(); i-- > 0;) {
+            if (stack_[i].get() == popup) {
+                return i;
+            }
         }
-        Popup* popup = stack_[i].get();
-        if (i + 1 == topIndex) {
+        return stack_.size();
+    };
+    for (size_t k = 0; k < passOrder_.size(); ++k) {
+        Popup* popup = passOrder_[k];
+        if (indexOf(popup) == stack_.size()) {
+            continue; // taken off the stack during the pass
+        }
+        if (k == 0) {
             inputOpen = popup->closesOnOutsideTap();
         }
         dim = dim || popup->isModal();
         popup->runUpdate(dt);
-        if (i < stack_.size() && stack_[i].get() == popup && popup->isFinished()) {
+        const size_t i = indexOf(popup);
+        if (i < stack_.size() && popup->isFinished()) {
             removeAt(i);
             removed = true;
         }
     }
+    passOrder_.clear();
     updating_ = false;
     removeFinished(removed);
     if (tooltip_ != nullptr) {

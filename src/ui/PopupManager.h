@@ -448,6 +448,7 @@ private:
     std::unique_ptr<TransientPopup> transient_;
     DisplayObject* screenLayer_ = nullptr;
     bool updating_ = false;
+    std::vector<Popup*> passOrder_; // the popups of the running update pass, top first (not owned)
     std::unique_ptr<TooltipBubble> tooltip_;
     std::vector<std::unique_ptr<DisplayObject>> overlays_;
     std::vector<std::pair<const void*, DisplayObject*>> watched_;

@@ -111,7 +111,7 @@ bool loadPopupClip(ScalableWidget& popup, const String& file, const String& expo
     return true;
 }
 
-TextField* makeInputField(TextField* field, const String& text, const void* object) {
+TextField* makeInputField(TextField* field, const String& text, const GameData* object) {
     if (field == nullptr) {
         return nullptr;
     }
@@ -122,6 +122,7 @@ TextField* makeInputField(TextField* field, const String& text, const void* obje
     }
     entry->inlineObject = object;
     entry->hasInlineObject = object != nullptr;
+    entry->plainText = false;
     const String before = entry->getText();
     entry->setText(text);
     if (!(text == before) || !(text == entry->lastFittedText)) {

@@ -68,10 +68,10 @@ void setHitRectFromNamedField(MovieClip* clip);
 bool loadPopupClip(ScalableWidget& popup, const String& file, const String& exportName);
 
 // The field as an entry field: a plain field of a clip is replaced in its place by a styled one
-// (TextField::toStyledField), which keeps `object` (shown with the text; null for none), takes the text
-// and fits it into the box when it differs from the text before or from the text last fitted. Null (an
+// (TextField::toStyledField), which keeps `object` (shown with the text, StyledTextField::inlineObject;
+// null for none), is no longer plain (StyledTextField::plainText cleared), takes the text and fits it into the box when it differs from the text before or from the text last fitted. Null (an
 // error reported) for a field that is not an instance of a clip, and for a null field.
-TextField* makeInputField(TextField* field, const String& text, const void* object);
+TextField* makeInputField(TextField* field, const String& text, const GameData* object);
 // The named field of the clip as a rich field (makeInputField) showing the text with the icon row (a
 // table-46 row; null for none) inline. A missing field is logged with its name and gives null.
 StyledTextField* setRichTextWithIcon(MovieClip* clip, const char* fieldName, const String& text, const GameData* iconRow);

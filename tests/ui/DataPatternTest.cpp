@@ -125,6 +125,10 @@ TEST(DataPatternTest, TheTopLevelTextShowsItsIconInARichField) {
         if (rich != nullptr) {
             EXPECT_EQ(rich->inlineObject, icon);
             EXPECT_TRUE(rich->hasInlineObject);
+            // The row's one value (gold) is the icon drawn after the text.
+            const std::vector<StyledTextField::InlineIconSquare> icons = rich->inlineIconSquares();
+            ASSERT_EQ(icons.size(), 1u);
+            EXPECT_NEAR(icons[0].rgba[1], 215 / 255.0f, 0.002f);
             EXPECT_EQ(rich->lastFittedText, rich->getText());
             EXPECT_FALSE(rich->getText().isEmpty());
             EXPECT_TRUE(rich->isVisible());

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <memory>
 #include <string>
 #include <utility>
@@ -241,6 +243,51 @@ TEST_F(PanelFrameTest, TheStackRunsTopDownAndAClosedPopupGoesInTheFrameItsClosin
     frame();
     EXPECT_EQ(manager->getPopupCount(), 0);
     EXPECT_EQ(heard.seen, (std::vector<std::pair<int, int>>{{81, 80}, {80, -1}}));
+}
+
+// The header's bar spans the whole screen at every stage scale: the usable width plus twice the larger side
+// inset taken over into stage units, centred where the usable area's centre is. Adding the inset's pixels to
+// the units of the usable width instead falls short of both edges on a screen of fewer pixels than units
+// (scale 0.5), and is only right at scale 1.
+TEST_F(PanelFrameTest, TheHeaderBarReachesBothScreenEdgesAtEveryScale) {
+    struct Case {
+        float scale;
+        float pixels;          // viewport width
+        bool pixelsAddedReach; // the pixel insets added to the units would reach both edges
+    };
+    const Case cases[] = {{0.5f, 600.0f, false}, {1.0f, 1200.0f, true}, {2.0f, 2400.0f, true}};
+    const float insetLeft = 60.0f, insetRight = 20.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scale);
+        stage.setScale(c.scale);
+        stage.setViewport(c.pixels, 576.0f * c.scale);
+        stage.setInsets(insetLeft, 0.0f, insetRight, 0.0f);
+        auto made = std::make_unique<FramePopup>(72, "framed", fullScreenLook());
+        FramePopup* popup = made.get();
+        popup->showHeader();
+        ASSERT_TRUE(manager->showPopup(std::move(made), false));
+        ASSERT_NE(popup->header(), nullptr);
+        DisplayObject* bar = popup->header()->getChildByName(Panel::kHeaderBar);
+        ASSERT_NE(bar, nullptr);
+        const QuadRect box = bar->getBoundsIn(&stage.root());
+        // Stage units to pixels: the root stands at the left inset, `scale` pixels a unit.
+        const float left = insetLeft + box.left * c.scale, right = insetLeft + box.right * c.scale;
+        EXPECT_LE(left, 0.5f);
+        EXPECT_GE(right, c.pixels - 0.5f);
+        // Overshooting only by the difference of the two insets.
+        EXPECT_NEAR(right - left, c.pixels + (2.0f * std::max(insetLeft, insetRight) - insetLeft - insetRight), 1.0f);
+
+        const float centre = (left + right) * 0.5f;
+        const float pixelsAdded = (stage.usableWidth() + 2.0f * std::max(insetLeft, insetRight)) * c.scale;
+        EXPECT_EQ(centre - pixelsAdded * 0.5f <= 0.5f && centre + pixelsAdded * 0.5f >= c.pixels - 0.5f,
+                  c.pixelsAddedReach);
+        manager->closeAll();
+        frame();
+        ASSERT_EQ(manager->getPopupCount(), 0);
+    }
+    stage.setScale(1.0f);
+    stage.setInsets(0.0f, 0.0f, 0.0f, 0.0f);
+    stage.setViewport(1024, 576);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -45,6 +46,9 @@ public:
         if (destroyOnUpdate) {
             requestDestroy();
         }
+        if (onUpdate) {
+            onUpdate();
+        }
     }
     void onCovered() override { ++covered; }
     void onUncovered() override { ++uncovered; }
@@ -58,6 +62,7 @@ public:
     int covered = 0;
     int uncovered = 0;
     bool destroyOnUpdate = false;
+    std::function<void()> onUpdate; // run at the end of each update
     bool shadeCloses = true;
     bool animated = true;
     bool modal = true;
@@ -238,6 +243,48 @@ TEST_F(PopupManagerTest, APopupDestroyedDuringItsOwnUpdateIsDeletedAfterIt) {
     EXPECT_EQ(changes.seen.back(), std::make_pair(3, 1));
     // It left the stack before the popup below ran its update: that one was already uncovered.
     EXPECT_EQ(bottom->uncoveredWhenUpdated, 1);
+}
+
+// An update that takes another popup off the stack shifts the entries below it: still every popup that
+// stood when the frame began runs once, except one taken off before its turn.
+TEST_F(PopupManagerTest, APopupTakenOffTheStackByAnUpdateAboveItIsPassedOverAndNoneRunsTwice) {
+    struct Case {
+        int remover, removed; // stack positions, 0 the bottom
+        std::vector<int> updates;
+    } cases[] = {
+        {2, 1, {1, 0, 1}}, // the one right below
+        {2, 0, {0, 1, 1}}, // the bottom one
+        {1, 0, {0, 1, 1}},
+        {1, 2, {1, 1, 1}}, // the top one, after its update
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.remover << " takes off " << c.removed);
+        std::vector<ProbePopup*> popups{show(1), show(3), show(4)};
+        std::unique_ptr<Popup> taken;
+        popups[c.remover]->onUpdate = [&] {
+            if (taken == nullptr) {
+                taken = manager->removePopup(popups[c.removed]);
+            }
+        };
+        frame();
+        ASSERT_NE(taken, nullptr);
+        EXPECT_EQ(manager->getPopupCount(), 2);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(popups[i]->updates, c.updates[i]) << i;
+        }
+        frame(); // the next frame runs the two left once more
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(popups[i]->updates, c.updates[i] + (i == c.removed ? 0 : 1)) << i;
+        }
+        for (int i = 0; i < 3; ++i) {
+            popups[i]->onUpdate = nullptr;
+        }
+        manager->closeAll();
+        for (int i = 0; i < 30 && manager->getPopupCount() > 0; ++i) {
+            frame();
+        }
+        ASSERT_EQ(manager->getPopupCount(), 0);
+    }
 }
 
 TEST_F(PopupManagerTest, ATapOnTheShadeClosesOnlyTheTopPopup) {
