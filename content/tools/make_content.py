@@ -2995,6 +2995,27 @@ text("TID_GROUP_TYPE_OTHER", "Unknown", "Unbekannt", "Inconnu")
 # The count badge of tab buttons.
 text("TID_BADGE_TAB_NEW", "New", "Neu", "Nouveau")
 text("TID_BADGE_TAB_NOTE", "to see", "anzusehen", "à voir")
+# The message-driven popups and widgets (screens/messages): the entry action popup, the model choice card,
+# the player action panel, the record list popup, the text entry panel and the player rows.
+text("TID_ENTRY_ACTION_TITLE", "<COUNT> per purchase", "<COUNT> pro Kauf", "<COUNT> par achat")
+text("TID_ENTRY_ACTION_COUNT", "<COUNT> left", "Noch <COUNT>", "Encore <COUNT>")
+text("TID_ENTRY_ACTION_INFO", "Info", "Info", "Infos")
+text("TID_ENTRY_ACTION_LOCKED", "Not available now", "Gerade nicht verfügbar", "Indisponible pour l'instant")
+text("TID_ENTRY_ACTION_RESULT", "the purchase", "der Kauf", "l'achat")
+text("TID_MODEL_CHOICE_RANDOM", "Random", "Zufällig", "Au hasard")
+text("TID_PLAYER_ACTION_PANEL_TITLE", "Player", "Spieler", "Joueur")
+text("TID_PLAYER_ACTION_PANEL_TEXT", "Take <NAME> along?", "<NAME> mitnehmen?", "Emmener <NAME> ?")
+text("TID_PLAYER_ACTION_PANEL_CONFIRM", "Yes", "Ja", "Oui")
+text("TID_PLAYER_ACTION_PANEL_CANCEL", "No", "Nein", "Non")
+text("TID_RECORD_LIST_OK", "OK", "OK", "OK")
+text("TID_TEXT_ENTRY_CONFIRM", "Done", "Fertig", "Terminé")
+text("TID_PLAYER_RANK_FIRST", "Top player", "Bester Spieler", "Meilleur joueur")
+text("TID_PLAYER_RANK", "Rank <RANK>", "Platz <RANK>", "Rang <RANK>")
+text("TID_PLAYER_RANK_ACTION", "View", "Ansehen", "Voir")
+text("TID_PLAYER_SUMMARY_FIRST", "<N> wins <REST>", "<N> Siege <REST>", "<N> victoires <REST>")
+text("TID_PLAYER_SUMMARY_SECOND", "in <N> games", "in <N> Spielen", "en <N> parties")
+text("TID_PLAYER_SUMMARY_VIEW", "Profile", "Profil", "Profil")
+text("TID_PLAYER_SUMMARY_INVITE", "Invite", "Einladen", "Inviter")
 # The list screen of settings records (kinds 30 to 32): its header, tab row and tabs.
 text("TID_RECORD_LIST_MODE", "Mode", "Modus", "Mode")
 text("TID_RECORD_LIST_MODE_NOTE", "of this list", "dieser Liste", "de cette liste")
@@ -3868,6 +3889,20 @@ def message_popup_clips():
                {"name": "player_summary_row", "id": 4801}, {"name": "model_choice_special", "id": 4802},
                {"name": "model_choice_card", "id": 4803}, {"name": "text_entry_panel", "id": 4804}]
     return {"shapes": shapes, "textFields": fields, "timelines": timelines, "exports": exports}
+
+
+# The player card the player rows place at their card place (screens/messages/PlayerRows.h): its face as
+# a button, the player's name and score. Ids from 4805 to 4809 (the message popups' range).
+def player_card_clips():
+    shapes = [{"id": 4805, "rects": [[0, 0, 36, 36, "#5080c0ff"]]}]            # the card's face
+    fields = [{"id": 4806, "text": "", "box": [0, 0, 200, 20]},                # the name
+              {"id": 4807, "text": "", "box": [0, 0, 200, 16]}]                # the score
+    face = {"id": 4808, "frames": 1, "frameRate": 24, "children": [{"id": 4805}]}
+    card = {"id": 4809, "frames": 1, "frameRate": 24,
+            "children": [{"id": 4808, "name": "card_btn"}, {"id": 4806, "name": "name_text", "x": 40, "y": -20},
+                         {"id": 4807, "name": "score_text", "x": 40, "y": 4}]}
+    return {"shapes": shapes, "textFields": fields, "timelines": [face, card],
+            "exports": [{"name": "player_card", "id": 4809}]}
 
 
 # The table-1 list panel (screens/cards/Table1ListPanel.h): its frame content (title, close button), the
@@ -5877,6 +5912,7 @@ def write_clip_file():
     ranges = list_utility_clips()
     item_pool = item_pool_popup_clips()
     message_popups = message_popup_clips()
+    player_cards = player_card_clips()
     for key in ("shapes", "textFields", "timelines", "exports"):
         ranking[key] = (ranking[key] + line[key] + theme[key] + bars[key] + shot[key] + timed[key] + portrait[key]
                         + groups[key] + chats[key] + cards[key] + levels[key] + small[key] + pickers[key]
@@ -5884,7 +5920,8 @@ def write_clip_file():
                         + picker_area[key] + ranges[key]
                         + group_buttons[key]
                         + item_pool[key]
-                        + message_popups[key])
+                        + message_popups[key]
+                        + player_cards[key])
     description = {
         "textures": loading["textures"],
         "shapes": [1] + loading["shapes"] + ranking["shapes"] + reward["shapes"],

@@ -6,6 +6,7 @@
 #include "data/RewardEntry.h"
 #include "home/HomeEntry.h"
 #include "home/HomeModel.h"
+#include "ui/MovieClip.h"
 #include "ui/PopupManager.h"
 
 namespace ql {
@@ -136,6 +137,16 @@ std::unique_ptr<HomeScreen> HomeScreen::make(HomeScreenHolder& holder) {
         }
     }
     return std::make_unique<HomeScreen>();
+}
+
+Sprite* HomeScreen::itemLayer() {
+    if (topLayer_ != nullptr) {
+        return topLayer_;
+    }
+    if (MovieClip* clip = getClip()) {
+        return clip;
+    }
+    return this;
 }
 
 bool HomeScreen::liftHomeBar(bool lift) {

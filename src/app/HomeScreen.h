@@ -135,6 +135,12 @@ public:
     // Lifts the bar into the popup manager's layer 2, or puts it back at its index in its place; false
     // when it could not be moved.
     virtual bool liftHomeBar(bool lift);
+    // The layer a screen draws above everything else it shows (not owned; null: none).
+    void setTopLayer(Sprite* layer) { topLayer_ = layer; }
+    Sprite* topLayer() const { return topLayer_; }
+    // Where the items flying to the home's counters are drawn: the top layer when the screen has one, else
+    // its clip (a screen without a clip, the stand-in, draws them itself).
+    Sprite* itemLayer();
     // A full refresh: layout, panels and badges again.
     virtual void refreshAll() {
         layout();
@@ -336,6 +342,7 @@ private:
     mutable std::unique_ptr<Sprite> standInSides_[7];
     int32_t kind_ = 0;
     Sprite homeBar_; // leaves whichever parent holds it when the screen goes
+    Sprite* topLayer_ = nullptr;
     int32_t homeBarIndex_ = -1;
     HomeMode* modelPopupHome_ = nullptr;
     std::unique_ptr<ModelPopupWalker> modelPopups_;

@@ -204,6 +204,7 @@ void HomeScreenHolder::releasePopupManagerHome() {
     popupManagerHomeOwner() = nullptr;
     PopupManager::setHomeRefresher(nullptr);
     PopupManager::setHomeBarMover(nullptr);
+    PopupManager::setHomeItemLayer(nullptr);
     if (PopupManager* popups = PopupManager::findInstance()) {
         popups->setScreenLayer(nullptr);
     }
@@ -513,6 +514,7 @@ void HomeScreenHolder::enter() {
     }
     PopupManager::setHomeRefresher([this](int reason) { refreshForPopups(reason); });
     PopupManager::setHomeBarMover([this](bool lift) { moveHomeBar(*this, lift); });
+    PopupManager::setHomeItemLayer([this]() -> Sprite* { return homeScreen != nullptr ? homeScreen->itemLayer() : nullptr; });
     popupManagerHomeOwner() = this;
     PagedPopup::setModelViewHooks([this] { fadeInModelView(); }, [this] { releaseModelView(); });
     modelViewHookOwner() = this;

@@ -331,6 +331,10 @@ std::function<void(bool)>& popupHomeBarMover() {
     static std::function<void(bool)> mover;
     return mover;
 }
+std::function<Sprite*()>& popupHomeItemLayer() {
+    static std::function<Sprite*()> layer;
+    return layer;
+}
 std::function<void(float&, float&)>& popupFloatingTextPosition() {
     static std::function<void(float&, float&)> position;
     return position;
@@ -549,6 +553,8 @@ void PopupManager::setOverlayDismisser(std::function<void()> dismisser) {
 
 void PopupManager::setHomeBarMover(std::function<void(bool lift)> mover) { popupHomeBarMover() = std::move(mover); }
 
+void PopupManager::setHomeItemLayer(std::function<Sprite*()> layer) { popupHomeItemLayer() = std::move(layer); }
+
 bool PopupManager::moveHomeBar(bool lift) {
     if (!popupHomeBarMover()) {
         return false;
@@ -647,9 +653,13 @@ int PopupManager::addFlyingItemToHome(int kind, int count, float x, float y, flo
     if (count <= 0 || FlyingItem::findCounter(kind) == nullptr) {
         return 0; // no counter of the kind on the screen: nothing to fly to
     }
+    Sprite* itemLayer = popupHomeItemLayer() ? popupHomeItemLayer()() : nullptr;
+    if (itemLayer == nullptr) {
+        return 0; // no home screen to draw them on
+    }
     const QuadRect start{x - 1.0f, y - 1.0f, x + 1.0f, y + 1.0f};
     for (int i = 0; i < count && i < kMaxFlyingToHome; ++i) {
-        auto item = std::make_unique<FlyingItem>(start, kind, 1, &layer(kLayerCount - 1), nullptr);
+        auto item = std::make_unique<FlyingItem>(start, kind, 1, itemLayer, nullptr);
         if (!item->isPlaced()) {
             item->removeFromParent();
             continue;

@@ -288,8 +288,9 @@ public:
     FlyingItem* flyingItemAt(int index) const { return flyingItems_[static_cast<size_t>(index)].get(); }
 
     // `count` items of the kind fly from the stage point (x, y) to the kind's counter on the home screen,
-    // one after another (spacing seconds apart). The number of items that could be placed (none while no
-    // counter of the kind is on the screen).
+    // one after another (spacing seconds apart), drawn in the home screen's item layer (setHomeItemLayer).
+    // The number of items that could be placed (none while no counter of the kind is on the screen, and
+    // none without a home screen).
     // At most kMaxFlyingToHome items fly at once (a larger count is capped).
     static constexpr int kMaxFlyingToHome = 64;
     int addFlyingItemToHome(int kind, int count, float x, float y, float spacing = 0.05f);
@@ -352,6 +353,9 @@ public:
     // Raises the home bar into the popup layer (true) or puts it back into the home screen (false); the
     // home installs it while its screen stands. False when nothing is installed.
     static void setHomeBarMover(std::function<void(bool lift)> mover);
+    // The home screen's item layer, where the items flying to the home's counters are drawn (installed by
+    // the home while its screen stands; empty, or null from it: no home screen).
+    static void setHomeItemLayer(std::function<Sprite*()> layer);
     static bool moveHomeBar(bool lift);
     // Where showFloatingText puts its text (installed by the application, which knows whether a battle
     // runs; without one: centred, three tenths down the usable screen).

@@ -17,8 +17,11 @@
 #include "home/HomeCommands.h"
 #include "net/MessageManager.h"
 #include "ui/CountPopup.h"
+#include "ui/FlyingItem.h"
+#include "ui/MovieClip.h"
 #include "ui/InputField.h"
 #include "ui/PopupManager.h"
+#include "ui/PopupParts.h"
 #include "ui/ScreenPopups.h"
 #include "ui/SmallPanels.h"
 #include "ui/TextEntryPopup.h"
@@ -176,6 +179,50 @@ TEST_F(HomePopupHooksTest, AnOlderHolderGoingLeavesTheNewerHoldersPopupManagerHo
         EXPECT_EQ(popupManagerHomeHolder(), nullptr);
         EXPECT_FALSE(PopupManager::moveHomeBar(false));
     }
+}
+
+// The items flying to the home's counters are drawn on the entered home screen's item layer: its top
+// layer when it has one, else its clip, else (the stand-in without a clip) the screen itself; with the
+// holder gone none is placed.
+TEST_F(HomePopupHooksTest, ItemsFlyOnTheEnteredHomeScreensItemLayer) {
+    HomeMode home(nullptr);
+    auto holder = std::make_unique<HomeScreenHolder>(home);
+    holder->enter();
+    HomeScreen* screen = holder->homeScreen.get();
+    ASSERT_NE(screen, nullptr);
+    Shape counter;
+    FlyingItem::setCounterFinder([&](int kind) -> DisplayObject* { return kind == 2 ? &counter : nullptr; });
+    Sprite top;
+    std::unique_ptr<MovieClip> clip = instantiatePopupPart(popup_parts::kQuestionExport);
+    ASSERT_NE(clip, nullptr);
+    MovieClip* const shownClip = clip.get();
+    struct Case {
+        const char* what;
+        Sprite* topLayer;
+        bool withClip;
+        Sprite* expected;
+    };
+    const Case cases[] = {{"no clip, no top layer: the screen", nullptr, false, screen},
+                          {"a top layer", &top, false, &top},
+                          {"a clip, no top layer: the clip", nullptr, true, shownClip},
+                          {"a clip and a top layer: the top layer", &top, true, &top}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.withClip && clip != nullptr) {
+            screen->setClip(std::move(clip));
+        }
+        screen->setTopLayer(c.topLayer);
+        EXPECT_EQ(screen->itemLayer(), c.expected);
+        ASSERT_EQ(popups->addFlyingItemToHome(2, 2, 10.0f, 10.0f), 2);
+        for (int i = 0; i < popups->flyingItemCount(); ++i) {
+            EXPECT_EQ(popups->flyingItemAt(i)->getParent(), c.expected);
+        }
+        popups->removeFlyingItems(2);
+    }
+    screen->setTopLayer(nullptr);
+    holder.reset();
+    EXPECT_EQ(popups->addFlyingItemToHome(2, 2, 10.0f, 10.0f), 0) << "no home screen";
+    FlyingItem::setCounterFinder(nullptr);
 }
 
 class HomeTextEntryTest : public HomePopupHooksTest, protected test::PeerSession {

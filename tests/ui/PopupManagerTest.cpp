@@ -1132,17 +1132,28 @@ TEST_F(PopupManagerTest, ItemsFlyToTheHomesCounterOnlyWhenOneShows) {
     counter.setItems({item});
     Sprite screen;
     screen.addChild(&counter);
+    PopupManager::setHomeItemLayer([&]() -> Sprite* { return &screen; });
     EXPECT_EQ(manager->addFlyingItemToHome(2, 3, 100, 100), 0); // no counter yet
     FlyingItem::setCounterFinder([&](int kind) -> DisplayObject* { return kind == 2 ? &counter : nullptr; });
+    // Without a home screen's item layer nothing flies.
+    for (std::function<Sprite*()> none : {std::function<Sprite*()>(), std::function<Sprite*()>([] { return nullptr; })}) {
+        PopupManager::setHomeItemLayer(none);
+        EXPECT_EQ(manager->addFlyingItemToHome(2, 3, 100, 100), 0);
+    }
+    PopupManager::setHomeItemLayer([&]() -> Sprite* { return &screen; });
     EXPECT_EQ(manager->addFlyingItemToHome(29, 3, 100, 100), 0);
     EXPECT_EQ(manager->addFlyingItemToHome(2, 0, 100, 100), 0);
     EXPECT_EQ(manager->addFlyingItemToHome(2, 3, 100, 100), 3);
     EXPECT_EQ(manager->addFlyingItemToHome(2, 1000, 100, 100), PopupManager::kMaxFlyingToHome);
     EXPECT_EQ(manager->getFlyingCount(2), 3 + PopupManager::kMaxFlyingToHome);
+    for (int i = 0; i < manager->flyingItemCount(); ++i) {
+        EXPECT_EQ(manager->flyingItemAt(i)->getParent(), &screen); // drawn on the home screen's item layer
+    }
     EXPECT_EQ(manager->removeFlyingItems(0), 0);
     EXPECT_EQ(manager->removeFlyingItems(2), 3 + PopupManager::kMaxFlyingToHome);
     EXPECT_EQ(manager->flyingItemCount(), 0);
     FlyingItem::setCounterFinder(nullptr);
+    PopupManager::setHomeItemLayer(nullptr);
     screen.removeAllChildren();
 }
 
