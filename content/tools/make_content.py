@@ -299,6 +299,7 @@ def new_map_popup_texts():
          "Choisis d'abord un mode de jeu.")
     text("TID_NEW_MAP_NO_TEMPLATE", "Choose a map template first.", "Wähle zuerst eine Kartenvorlage.",
          "Choisis d'abord un modèle de carte.")
+    text("TID_NEW_MAP_NAME_PLACEHOLDER", "Name your map", "Benenne deine Karte", "Nomme ta carte")
 
 
 new_map_popup_texts()
