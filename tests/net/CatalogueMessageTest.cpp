@@ -663,8 +663,8 @@ TEST(CatalogueMessageTest, TallyPageEntriesFollowThePageKind) {
     }
 }
 
-// A row field bound to a table keeps rows of that table and reads any other row as none (the tally items'
-// rows are of table 15); a plain row field keeps every row.
+// A row field bound to a table keeps rows of that table and reads any other row as none; a plain row field
+// keeps every row.
 TEST(CatalogueMessageTest, ARowOfAnotherTableThanTheFieldsReadsAsNoRow) {
     static constexpr Field rowFields[] = {fields::rowOfTable("row", 15), fields::row("any")};
     static constexpr FieldShape shape{"RowOfTable", rowFields};
