@@ -65,7 +65,8 @@ constexpr Field f24411[] = {polyList("entries", kPanelEntries)};
 constexpr Field f24412[] = {poly("entry", kPanelEntries)};
 
 // Tallies (service 60).
-constexpr Field fTallyItem[] = {varInt("value1"), varInt("value2"), rowOfTable("row", 15), intList("values"),
+// The entry's row may be a row of any table (0 for none); its int list always carries a count.
+constexpr Field fTallyItem[] = {varInt("value1"), varInt("value2"), row("row"), intList("values", false),
                                 boolean("flag")};
 constexpr FieldShape kTallyItem{"TallyItem", fTallyItem};
 constexpr Field fTallyStage[] = {varInt("stageId"), varInt("value2"), varInt("value3"), varInt("value4"),

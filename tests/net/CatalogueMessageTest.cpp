@@ -496,6 +496,91 @@ TEST(CatalogueMessageTest, WireFormsOfAbsentOptionalAndConditionalFields) {
              stage.at("items").present = true;
          },
          {0x03, 0x01, 0x02, 0x03, 0x04, 0x00, 0x00}},
+        {"an entry with a row of any table and an empty int list: the row kept, a count of 0", 22161,
+         [](FieldRecord& r) {
+             FieldRecord& stage = r.record("status").record("stage");
+             stage.setNumber("stageId", 1);
+             stage.setNumber("value2", 2);
+             stage.setNumber("value3", 3);
+             stage.setNumber("value4", 4);
+             FieldRecord& item = stage.append("items");
+             item.setNumber("value1", 5);
+             item.setNumber("value2", 6);
+             item.setNumber("row", 16'000'005);
+             item.setNumber("flag", 1);
+         },
+         // bits: record, stage; four ints, one entry: 5, 6, row (table 16, row 5), no ints, flag; then the
+         // three absent parts' bits after the flag's
+         {0x03, 0x01, 0x02, 0x03, 0x04, 0x01, 0x05, 0x06, 0x10, 0x05, 0x00, 0x01}},
+        {"an entry with no row and two ints", 22161,
+         [](FieldRecord& r) {
+             FieldRecord& item = r.record("status").record("nextStage").append("items");
+             item.at("values").ints = {7, -2};
+         },
+         // bits: record, no stage, details or summary, a second list; four zero ints, one entry
+         {0x11, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x02, 0x07, 0x7e, 0x00}},
+        {"member details and summary: ids as two varints, ints in order, the flag between", 22161,
+         [](FieldRecord& r) {
+             FieldRecord& status = r.record("status");
+             FieldRecord& details = status.record("player");
+             details.setId("playerId", LongId(1, 2));
+             const char* const first[] = {"value1", "value2", "value3", "value4"};
+             for (int i = 0; i < 4; ++i) {
+                 details.setNumber(first[i], 3 + i);
+             }
+             details.setId("otherId", LongId(7, 8));
+             const char* const rest[] = {"value5", "value6", "value7", "value8", "value9", "value10"};
+             for (int i = 0; i < 6; ++i) {
+                 details.setNumber(rest[i], 9 + i);
+             }
+             details.setNumber("flag", 1);
+             FieldRecord& summary = status.record("group");
+             summary.setId("groupId", LongId(16, 17));
+             const char* const six[] = {"value1", "value2", "value3", "value4", "value5", "value6"};
+             for (int i = 0; i < 6; ++i) {
+                 summary.setNumber(six[i], 18 + i);
+             }
+         },
+         // bits: record, no stage, details; then the summary's bit, and the second list's after it
+         {0x05, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0a, 0x0b, 0x01, 0x0c, 0x0d, 0x0e,
+          0x01, 0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x00}},
+        {"a group member with the rank pair and the event block", 24308,
+         [](FieldRecord& r) {
+             r.setId("groupId", LongId(0, 9));
+             FieldRecord& member = r.record("member");
+             member.setId("memberId", LongId(1, 2));
+             const char* const head[] = {"roleIndex", "score", "presenceState", "lastSeenSeconds"};
+             for (int i = 0; i < 4; ++i) {
+                 member.setNumber(head[i], 3 + i);
+             }
+             member.setNumber("rankCount", 1);
+             member.setNumber("altRank", 7);
+             member.setNumber("rank", 8);
+             member.setNumber("unavailable", 1);
+             NamedRowRefs& display = *namedRowRefs(member.record("displayRecord"));
+             display.name = "n";
+             display.value = 9;
+             display.rowA = 10;
+             display.rowB = 11;
+             display.index = 12;
+             member.setNumber("slotId", 13);
+             member.setNumber("priority", 1);
+             member.setNumber("eventBlockCount", 1);
+             const char* const block[] = {"block1",         "block2",          "block3",          "block4",
+                                          "groupEventUsed", "groupEventLimit", "groupEventCount", "block8"};
+             for (int i = 0; i < 8; ++i) {
+                 member.setNumber(block[i], 14 + i);
+             }
+             member.setNumber("groupEventEligible", 1);
+             member.setNumber("lastValue", 22);
+         },
+         {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x09,                // group id: two 4-byte ints
+          0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x02,                // member id: two 4-byte ints
+          0x03, 0x04, 0x05, 0x06, 0x01, 0x07, 0x08,                      // head, rank count, rank pair
+          0x01,                                                          // unavailable
+          0x00, 0x00, 0x00, 0x01, 'n', 0x09, 0x0a, 0x0b, 0x0c,           // display record
+          0x0d, 0x01, 0x01,                                              // slot, priority, block count
+          0x0e, 0x0f, 0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x01, 0x16}},  // the block, eligible, last value
         {"a create-map request: name, row value -1, no item", 12100,
          [](FieldRecord& r) { r.setText("text", "ab"); }, {0x00, 0x00, 0x00, 0x02, 'a', 'b', 0x7f, 0x00}},
         {"a map result: code, the map id's halves, state", 22104,
@@ -505,6 +590,13 @@ TEST(CatalogueMessageTest, WireFormsOfAbsentOptionalAndConditionalFields) {
              r.setNumber("value", 4);
          },
          {0x01, 0x02, 0x03, 0x04}},
+        {"the other map result: the same layout", 22105,
+         [](FieldRecord& r) {
+             r.setNumber("status", 5);
+             r.setId("player", LongId(6, 100));
+             r.setNumber("value", 7);
+         },
+         {0x05, 0x06, 0xa4, 0x01, 0x07}},
     };
     for (const BytesCase& c : cases) {
         auto message = makeCatalogueMessage(c.type);
@@ -571,8 +663,8 @@ TEST(CatalogueMessageTest, TallyPageEntriesFollowThePageKind) {
     }
 }
 
-// A row field bound to a table keeps rows of that table and reads any other row as none (the tally items'
-// rows are of table 15); a plain row field keeps every row.
+// A row field bound to a table keeps rows of that table and reads any other row as none; a plain row field
+// keeps every row.
 TEST(CatalogueMessageTest, ARowOfAnotherTableThanTheFieldsReadsAsNoRow) {
     static constexpr Field rowFields[] = {fields::rowOfTable("row", 15), fields::row("any")};
     static constexpr FieldShape shape{"RowOfTable", rowFields};
