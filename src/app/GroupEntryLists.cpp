@@ -181,6 +181,7 @@ int GroupEntryLists::handleMessage(MessagePtr& message) {
     case kGroupNumberType:
         return 1; // a number the client does not act on
     case kGroupResultType: {
+        ++resultsReceived_;
         lastResultCode_ = static_cast<int32_t>(fields.number("code"));
         lastResultValue_ = static_cast<int32_t>(fields.number("value"));
         lastResultNotice_ = String();

@@ -111,6 +111,8 @@ public:
     int32_t lastResultCode() const { return lastResultCode_; }
     int32_t lastResultValue() const { return lastResultValue_; }
     const String& lastResultNotice() const { return lastResultNotice_; }
+    // How many results (24333) arrived, so a watcher tells two of the same code apart.
+    int32_t resultsReceived() const { return resultsReceived_; }
     // The notice text of a result: the code's text, the value's text and the value.
     static String resultNotice(int32_t code, int32_t value);
 
@@ -126,6 +128,7 @@ private:
     int32_t lastResultCode_ = 0;
     int32_t lastResultValue_ = 0;
     String lastResultNotice_;
+    int32_t resultsReceived_ = 0;
 };
 
 } // namespace ql

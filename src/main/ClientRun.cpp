@@ -5,6 +5,7 @@
 #include "main/WidgetTextQuery.h"
 #include "shell/ClientContent.h"
 #include "main/GroupRequestsRun.h"
+#include "main/GroupStateWatch.h"
 #include "main/PostedMessagesRun.h"
 #include "main/HomePopupTour.h"
 #include "main/HomeFormPresses.h"
@@ -1505,6 +1506,7 @@ int runClient(const ClientRunOptions& options) {
         bool homePopupsShown = false;
         AgeGateDriver ageGate;
         GroupRequestsRun groupRequests;
+        GroupStateWatch groupWatch;
         int topPopupKind = -1;
         // --request-id: 0 not yet asked, 1 asked, 2 forced after the first reply, 3 second reply seen.
         int requestStage = 0;
@@ -2088,6 +2090,7 @@ int runClient(const ClientRunOptions& options) {
                 std::fflush(stdout);
             }
             groupRequests.poll(secondsSince(start));
+            groupWatch.poll(secondsSince(start));
             if (const ql::ListUpdateState& watch = ql::ListUpdateState::instance(); watch.joinsSent != watchJoins) {
                 watchJoins = watch.joinsSent;
                 std::printf("[%7.3f] list watch: joining %s after %d retries\n", secondsSince(start),

@@ -119,6 +119,7 @@ bool parsePeerScenario(const std::string& name, PeerScenario& out) {
         {"home-presses", PeerScenario::kHomePresses},
         {"home-deliveries", PeerScenario::kHomeDeliveries},
         {"account-offer", PeerScenario::kAccountOffer},
+        {"group", PeerScenario::kGroup},
     };
     for (const auto& [text, scenario] : kNames) {
         if (name == text) {
@@ -184,7 +185,8 @@ void PeerServer::prepareTableAnswers() {
     for (MessagePtr& message : makePeerTeamRoomOpening()) {
         answers_.teamRoomOpening.emplace_back(std::move(message));
     }
-    for (PeerTimedMessage& step : makePeerHomeRoomScript()) {
+    // The home room and the group scenarios each play their script once the home mode is up.
+    for (PeerTimedMessage& step : scenario_ == PeerScenario::kGroup ? makePeerGroupScript() : makePeerHomeRoomScript()) {
         answers_.homeRoomScript.emplace_back(step.afterMs, PeerPreparedMessage(std::move(step.message)));
     }
     answers_.mapDocumentList = PeerPreparedMessage(makePeerMapDocumentList());
@@ -514,7 +516,7 @@ void PeerServer::afterLogin(Client& client) {
         scenario_ == PeerScenario::kTeamRoom || scenario_ == PeerScenario::kAgeGate ||
         scenario_ == PeerScenario::kHomeRoom || scenario_ == PeerScenario::kHomeOffers ||
         scenario_ == PeerScenario::kHomePresses || scenario_ == PeerScenario::kHomeDeliveries ||
-        scenario_ == PeerScenario::kAccountOffer) {
+        scenario_ == PeerScenario::kAccountOffer || scenario_ == PeerScenario::kGroup) {
         MessagePtr home = answers_.homeData.make();
         if (home != nullptr && sendSealed(client, *home)) {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -1062,7 +1064,8 @@ void PeerServer::handleFrame(Client& client, int32_t type, int32_t version, uint
         break;
     case 14366:
         if (decoded) {
-            if (scenario_ == PeerScenario::kHomeRoom && stats_.activityClasses.empty()) {
+            if ((scenario_ == PeerScenario::kHomeRoom || scenario_ == PeerScenario::kGroup) &&
+                stats_.activityClasses.empty()) {
                 // The client's first activity report comes with its home mode: the room's script starts (its
                 // first message once the home has had time to load).
                 homeRoomScript_.clear();

@@ -1,0 +1,74 @@
+#include "main/GroupStateWatch.h"
+
+#include <cstdio>
+#include <string>
+
+#include "app/GroupEntryLists.h"
+#include "app/GroupRecords.h"
+#include "app/GroupState.h"
+#include "app/LazyPanel.h"
+#include "net/FieldTable.h"
+#include "ui/PopupManager.h"
+
+namespace {
+
+std::string membersText(const ql::GroupState& group) {
+    const ql::GroupMemberList* members = group.members();
+    return members == nullptr ? std::string("none") : std::to_string(members->size());
+}
+
+std::string streamText() {
+    ql::LazyPanel* panel = ql::getLazyPanelA();
+    const ql::LazyStreamList* list = panel != nullptr ? panel->getTeamPart() : nullptr;
+    return list == nullptr ? std::string("no panel") : std::to_string(list->items.size());
+}
+
+bool eventPopupOpen() {
+    const ql::PopupManager* popups = ql::PopupManager::findInstance();
+    return popups != nullptr && popups->findPopupByType(ql::group_entries::kGroupEventPopupKind) != nullptr;
+}
+
+} // namespace
+
+void GroupStateWatch::poll(double seconds) {
+    const ql::GroupState* group = ql::GroupState::findInstance();
+    if (group == nullptr) {
+        return;
+    }
+    if (!seen_) {
+        seen_ = true;
+        groupMessageTime_ = group->groupMessageTime();
+        memberVersion_ = group->memberVersion();
+        results_ = ql::GroupEntryLists::instance().resultsReceived();
+        eventPopupOpen_ = eventPopupOpen();
+    }
+    if (group->groupMessageTime() != groupMessageTime_) {
+        groupMessageTime_ = group->groupMessageTime();
+        const ql::LongId id = group->getGroupId();
+        const ql::FieldRecord* entry = group->getGroupRecord();
+        std::printf("[%7.3f] group data: %s, status %d, members %s, teams %zu, stream entries %s\n", seconds,
+                    group->isInGroup()
+                        ? (std::string("in group ") + std::to_string(id.high) + "-" + std::to_string(id.low) +
+                           " \"" + (entry != nullptr ? entry->at("name").text.c_str() : "") + "\"")
+                              .c_str()
+                        : "no group",
+                    group->statusValue(), membersText(*group).c_str(), group->memberStatuses().size(),
+                    streamText().c_str());
+        std::fflush(stdout);
+    }
+    if (group->memberVersion() != memberVersion_) {
+        memberVersion_ = group->memberVersion();
+        std::printf("[%7.3f] group members: %s\n", seconds, membersText(*group).c_str());
+        std::fflush(stdout);
+    }
+    const ql::GroupEntryLists& lists = ql::GroupEntryLists::instance();
+    const bool open = eventPopupOpen();
+    if (lists.resultsReceived() != results_) {
+        const bool wasOpen = eventPopupOpen_;
+        results_ = lists.resultsReceived();
+        std::printf("[%7.3f] group result %d: code %d with the event popup %s, now %s\n", seconds, results_,
+                    lists.lastResultCode(), wasOpen ? "open" : "closed", open ? "open" : "closed");
+        std::fflush(stdout);
+    }
+    eventPopupOpen_ = open;
+}
