@@ -104,6 +104,8 @@ MessagePtr makePlayerProfile() {
 } // namespace
 
 std::vector<PeerTimedMessage> makePeerGroupScript() {
+    // The gaps leave a client driven by touch time to close the home's entry popups first, and to open a
+    // paged popup before the ranking list comes.
     std::vector<PeerTimedMessage> script;
     script.push_back({1500, makeGroupData(true, 5)});
     script.push_back({400, makeOwnGroupDetails()});
@@ -111,10 +113,10 @@ std::vector<PeerTimedMessage> makePeerGroupScript() {
     script.push_back({300, makeStreamEntries()});
     script.push_back({600, makeGroupData(true, 6)});
     script.push_back({600, makeGroupResult(kPeerGroupClosesEvent)});
-    script.push_back({800, makeGroupResult(kPeerGroupOpensEvent)});
+    script.push_back({2500, makeGroupResult(kPeerGroupOpensEvent)});
     script.push_back({800, makeGroupResult(kPeerGroupOpensEvent)});
     script.push_back({800, makeGroupResult(kPeerGroupClosesEvent)});
-    script.push_back({600, makePeerRankingList(kPeerGroupRankingKind)});
+    script.push_back({4000, makePeerRankingList(kPeerGroupRankingKind)});
     script.push_back({600, makePlayerProfile()});
     // Left open for the player to close by its button.
     script.push_back({600, makeGroupResult(kPeerGroupOpensEvent)});
