@@ -7,6 +7,7 @@
 #include "app/GroupRecords.h"
 #include "app/GroupState.h"
 #include "app/LazyPanel.h"
+#include "app/PlayerStatusCache.h"
 #include "net/FieldTable.h"
 #include "ui/PopupManager.h"
 
@@ -71,4 +72,10 @@ void GroupStateWatch::poll(double seconds) {
         std::fflush(stdout);
     }
     eventPopupOpen_ = open;
+    if (const ql::PlayerStatusCache* cache = ql::findPlayerStatusCache();
+        cache != nullptr && static_cast<int>(cache->size()) != statuses_) {
+        statuses_ = static_cast<int>(cache->size());
+        std::printf("[%7.3f] player statuses: %d\n", seconds, statuses_);
+        std::fflush(stdout);
+    }
 }
