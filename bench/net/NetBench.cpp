@@ -20,6 +20,7 @@
 
 #include "PeerServer.h"
 #include "net/BattleMessages.h"
+#include "net/CatalogueMessage.h"
 #include "net/LatencyMessages.h"
 #include "net/MessageManager.h"
 #include "net/ServerConnection.h"
@@ -246,7 +247,7 @@ void BM_DatagramProbe(benchmark::State& state) {
     waitFor([&] {
         MessagePtr message;
         while (connection.popIncoming(message)) {
-            if (message->messageType() == 24112) {
+            if (message->messageType() == datagram_endpoint::kType) {
                 endpoint = std::move(message);
             }
         }
@@ -256,10 +257,12 @@ void BM_DatagramProbe(benchmark::State& state) {
         state.SkipWithError("no endpoint");
         return;
     }
-    auto& where = static_cast<Message24112&>(*endpoint);
+    const FieldRecord& where = static_cast<CatalogueMessage&>(*endpoint).fields();
+    const FieldValue& cipherSettings = where.at("extra");
     UdpSocket socket;
-    socket.open(*where.address, where.port, reinterpret_cast<const uint8_t*>(where.token.bytes.get()),
-                reinterpret_cast<const uint8_t*>(where.cipherSettings.bytes.get()));
+    socket.open(where.at("host").text, static_cast<int32_t>(where.number("port")),
+                reinterpret_cast<const uint8_t*>(where.at("token").bytes.data()),
+                cipherSettings.present ? reinterpret_cast<const uint8_t*>(cipherSettings.bytes.data()) : nullptr);
     struct Count final : IMessageReceiver {
         int got = 0;
         void onMessage(MessagePtr) override { ++got; }

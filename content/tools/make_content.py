@@ -293,6 +293,17 @@ def row_picker_texts():
 row_picker_texts()
 
 
+# The map-name popup's two refusals (battle_view/mapedit/NewMapPopup.h: no mode, no template chosen).
+def new_map_popup_texts():
+    text("TID_NEW_MAP_NO_MODE", "Choose a game mode first.", "Wähle zuerst einen Spielmodus.",
+         "Choisis d'abord un mode de jeu.")
+    text("TID_NEW_MAP_NO_TEMPLATE", "Choose a map template first.", "Wähle zuerst eine Kartenvorlage.",
+         "Choisis d'abord un modèle de carte.")
+
+
+new_map_popup_texts()
+
+
 # A list row's countdown (the entry's time left).
 def list_row_texts():
     text("TID_LIST_COUNTDOWN", "Ends in <TIME>", "Endet in <TIME>", "Se termine dans <TIME>")
@@ -3767,6 +3778,84 @@ def item_pool_popup_clips():
     return {"shapes": shapes, "textFields": fields, "timelines": timelines, "exports": exports}
 
 
+# The message-driven popups and their widgets (screens/messages): the group event popup, the entry list
+# popup (its list, hint and three buttons), the player action panel, the record list popup, the entry
+# action popup, the player rows, the model choice cards and the text entry panel. Ids from 4780 to 4819.
+def message_popup_clips():
+    def clip(id_, children, frames=1, labels=None):
+        out = {"id": id_, "frames": frames, "frameRate": 24, "children": children}
+        if labels:
+            out["labels"] = labels
+        return out
+    shapes = [{"id": 4780, "rects": [[-300, -220, 300, 220, "#1c2a40f0"]]},   # a popup's frame
+              {"id": 4781, "rects": [[0, 0, 120, 40, "#3a70b0ff"]]},           # a button's face
+              {"id": 4782, "rects": [[0, 0, 24, 24, "#ffffff40"]]},            # a marker, an extra, a place
+              {"id": 4783, "rects": [[0, 0, 540, 280, "#101828ff"]]}]          # a list's background
+    fields = [{"id": 4784, "text": ""},                                       # a button's label
+              {"id": 4785, "text": "", "box": [0, 0, 400, 40]},               # a line of text
+              {"id": 4786, "text": "", "box": [0, 0, 540, 280]}]              # a block of text
+    button = clip(4787, [{"id": 4781}, {"id": 4784, "name": "label"}])
+    small = clip(4788, [{"id": 4782}])
+    state = clip(4789, [{"id": 4782}], frames=2, labels=["on", "off"])
+    group_event = clip(4790, [{"id": 4780}, {"id": 4785, "name": "title", "x": -200, "y": -210},
+                              {"id": 4786, "name": "text", "x": -270, "y": -150},
+                              {"id": 4787, "name": "close_btn", "x": 160, "y": -215}])
+    entry_buttons = clip(4792, [{"id": 4787, "name": "plain_btn", "x": 0, "y": 0},
+                                {"id": 4787, "name": "sort_btn", "x": 140, "y": 0},
+                                {"id": 4787, "name": "pick_btn", "x": 280, "y": 0}])
+    entry_list = clip(4793, [{"id": 4780}, {"id": 4785, "name": "title", "x": -200, "y": -210},
+                             {"id": 4787, "name": "close_btn", "x": 160, "y": -215},
+                             {"id": 4788, "name": "list_bg", "x": -270, "y": -160},
+                             {"id": 4786, "name": "list_text", "x": -270, "y": -160},
+                             {"id": 4785, "name": "hint", "x": -270, "y": 130},
+                             {"id": 4792, "name": "buttons", "x": -270, "y": 170}])
+    player_action = clip(4795, [{"id": 4780}, {"id": 4785, "name": "title", "x": -200, "y": -210},
+                                {"id": 4786, "name": "text", "x": -270, "y": -150},
+                                {"id": 4787, "name": "confirm_btn", "x": -160, "y": 160},
+                                {"id": 4787, "name": "cancel_btn", "x": 40, "y": 160}]
+                           + [{"id": 4788, "name": name, "x": 240, "y": -200 + 30 * i}
+                              for i, name in enumerate(["extra_icon", "extra_info", "extra_badge"])])
+    record_list = clip(4796, [{"id": 4780}, {"id": 4785, "name": "title", "x": -200, "y": -210},
+                              {"id": 4786, "name": "list_text", "x": -270, "y": -160},
+                              {"id": 4787, "name": "close_btn", "x": 160, "y": -215},
+                              {"id": 4787, "name": "ok_btn", "x": -60, "y": 160}])
+    entry_action = clip(4798, [{"id": 4780}, {"id": 4785, "name": "title", "x": -200, "y": -210},
+                               {"id": 4785, "name": "level_text", "x": -270, "y": -160},
+                               {"id": 4785, "name": "count_text", "x": -270, "y": -120},
+                               {"id": 4785, "name": "time_text", "x": -270, "y": -80},
+                               {"id": 4786, "name": "items_text", "x": -270, "y": -40},
+                               {"id": 4789, "name": "status", "x": 240, "y": -160},
+                               {"id": 4787, "name": "info_btn", "x": -200, "y": 160},
+                               {"id": 4787, "name": "action_btn", "x": 60, "y": 160},
+                               {"id": 4787, "name": "close_btn", "x": 160, "y": -215}])
+    rank_row = clip(4800, [{"id": 4788, "name": "card_place", "x": 0, "y": 0},
+                           {"id": 4785, "name": "rank_text", "x": 40, "y": 0},
+                           {"id": 4787, "name": "action_btn", "x": 440, "y": 0}])
+    summary_row = clip(4801, [{"id": 4788, "name": "card_place", "x": 0, "y": 0},
+                              {"id": 4785, "name": "summary_text", "x": 40, "y": 0},
+                              {"id": 4787, "name": "first_btn", "x": 440, "y": 0},
+                              {"id": 4787, "name": "second_btn", "x": 580, "y": 0}])
+    special_card = clip(4802, [{"id": 4781}, {"id": 4789, "name": "state"}, {"id": 4785, "name": "text", "y": 44}])
+    model_card = clip(4803, [{"id": 4781}, {"id": 4789, "name": "state"}, {"id": 4788, "name": "marker", "x": 96}])
+    text_entry = clip(4804, [{"id": 4780}, {"id": 4785, "name": "title", "x": -200, "y": -210},
+                             {"id": 4785, "name": "text", "x": -200, "y": -150},
+                             {"id": 4785, "name": "entry_field", "x": -200, "y": -90},
+                             {"id": 4787, "name": "confirm_btn", "x": -160, "y": 160},
+                             {"id": 4787, "name": "extra_btn", "x": 40, "y": 160},
+                             {"id": 4788, "name": "entry_hint", "x": 220, "y": -90}])
+    timelines = [button, small, state, group_event, clip(4791, [{"id": 4790, "name": "content"}]),
+                 entry_buttons, entry_list, clip(4794, [{"id": 4793, "name": "content"}]), player_action,
+                 record_list, clip(4797, [{"id": 4796, "name": "content"}]), entry_action,
+                 clip(4799, [{"id": 4798, "name": "content"}]), rank_row, summary_row, special_card, model_card,
+                 text_entry]
+    exports = [{"name": "group_event_popup", "id": 4791}, {"name": "entry_list_popup", "id": 4794},
+               {"name": "player_action_panel", "id": 4795}, {"name": "record_list_popup", "id": 4797},
+               {"name": "entry_action_popup", "id": 4799}, {"name": "player_rank_row", "id": 4800},
+               {"name": "player_summary_row", "id": 4801}, {"name": "model_choice_special", "id": 4802},
+               {"name": "model_choice_card", "id": 4803}, {"name": "text_entry_panel", "id": 4804}]
+    return {"shapes": shapes, "textFields": fields, "timelines": timelines, "exports": exports}
+
+
 # The table-1 list panel (screens/cards/Table1ListPanel.h): its frame content (title, close button), the
 # list area and background, one row button per row of data table 1 (a face with its label) and the first
 # and third dialog buttons. Ids from 3950 to 3969.
@@ -4362,6 +4451,51 @@ def write_home_popups_clip_file():
         json.dump(home_popups_clip(), f, indent=1)
         f.write("\n")
     subprocess.run([sys.executable, "-B", CLIP_TOOL, source, os.path.join(CONTENT, HOME_POPUPS_CLIP)], check=True)
+
+# The group popups (screens/messages/GroupJoinPopup.h): the popup that shows a group before the player joins
+# it, with its title, its text, two buttons (a face and a label each) and the join details, which show only
+# for a group with room. A clip file of its own, with its own ids.
+GROUP_POPUPS_CLIP = "ui/group_popups.qc"
+text("TID_GROUP_JOIN_FULL_TITLE", "Group full", "Gruppe voll", "Groupe complet")
+text("TID_GROUP_JOIN_FULL_TEXT", "<NAME> has no free place.", "<NAME> hat keinen freien Platz.",
+     "<NAME> n'a plus de place.")
+text("TID_GROUP_JOIN_FULL_OK", "OK", "OK", "OK")
+text("TID_GROUP_JOIN_TITLE", "Join the group?", "Der Gruppe beitreten?", "Rejoindre le groupe ?")
+text("TID_GROUP_JOIN_TEXT", "Have a look at the group, then join it.", "Sieh dir die Gruppe an und tritt bei.",
+     "Regarde le groupe, puis rejoins-le.")
+text("TID_GROUP_JOIN_JOIN", "Join", "Beitreten", "Rejoindre")
+text("TID_GROUP_JOIN_CANCEL", "Cancel", "Abbrechen", "Annuler")
+
+
+def group_popups_clip():
+    def clip(id_, children):
+        return {"id": id_, "frames": 1, "frameRate": 24, "children": children}
+    return {
+        "shapes": [{"id": 1, "rects": [[-260, -160, 260, 160, "#1c2640f0"]]},    # the background
+                   {"id": 2, "rects": [[0, 0, 140, 44, "#e8a030ff"]]},           # a button face
+                   {"id": 3, "rects": [[-220, -24, 220, 24, "#2a3a60ff"]]}],     # the join details' plate
+        "textFields": [{"id": 4, "text": "", "box": [0, 0, 440, 40]},            # the title
+                       {"id": 5, "text": "", "box": [0, 0, 440, 80]},            # the text
+                       {"id": 6, "text": "", "box": [0, 0, 140, 44]},            # a button's label
+                       {"id": 7, "text": "", "box": [0, 0, 400, 40]}],           # the join details' text
+        "timelines": [clip(10, [{"id": 2}, {"id": 6, "name": "label"}]),
+                      clip(11, [{"id": 3}, {"id": 7, "name": "text", "x": -200, "y": -20}]),
+                      clip(12, [{"id": 1}, {"id": 4, "name": "title", "x": -220, "y": -150},
+                                {"id": 5, "name": "description", "x": -220, "y": -100},
+                                {"id": 11, "name": "join_details", "y": 20},
+                                {"id": 10, "name": "button_a", "x": -160, "y": 90},
+                                {"id": 10, "name": "button_b", "x": 20, "y": 90}])],
+        "exports": [{"name": "group_join_popup", "id": 12}],
+    }
+
+
+def write_group_popups_clip_file():
+    source = os.path.join(CONTENT, "ui", "group_popups.json")
+    with open(source, "w", encoding="utf-8", newline="\n") as f:
+        json.dump(group_popups_clip(), f, indent=1)
+        f.write("\n")
+    subprocess.run([sys.executable, "-B", CLIP_TOOL, source, os.path.join(CONTENT, GROUP_POPUPS_CLIP)], check=True)
+
 
 # ---- the track widget (screens/rewards/TrackWidget.h) ----
 # A bar between its two end caps: track_start at x 0 and track_end at x 320 (the track's length), each cap
@@ -5728,13 +5862,15 @@ def write_clip_file():
     widgets = item_list_widget_clips()
     ranges = list_utility_clips()
     item_pool = item_pool_popup_clips()
+    message_popups = message_popup_clips()
     for key in ("shapes", "textFields", "timelines", "exports"):
         ranking[key] = (ranking[key] + line[key] + theme[key] + bars[key] + shot[key] + timed[key] + portrait[key]
                         + groups[key] + chats[key] + cards[key] + levels[key] + small[key] + pickers[key]
                         + table1[key] + menus[key] + widgets[key] + track[key] + buttons[key]
                         + picker_area[key] + ranges[key]
                         + group_buttons[key]
-                        + item_pool[key])
+                        + item_pool[key]
+                        + message_popups[key])
     description = {
         "textures": loading["textures"],
         "shapes": [1] + loading["shapes"] + ranking["shapes"] + reward["shapes"],
@@ -5997,6 +6133,7 @@ if __name__ == "__main__":
     write_row_action_bubble_clip_file()
     write_track_widget_clip_file()
     write_home_popups_clip_file()
+    write_group_popups_clip_file()
     write_item_card_clip_file()
     write_item_icon_clip_file()
     write_purchase_bubble_clip_file()

@@ -6,8 +6,6 @@
 #include "app/CallbackPopup.h"
 #include "app/ConfirmRequestPopup.h"
 #include "app/ContentPopup.h"
-#include "app/GroupEntryLists.h"
-#include "app/GroupEventPopup.h"
 #include "app/HomeEventPopups.h"
 #include "app/HomeModelViews.h"
 #include "app/HomeScreenActions.h"
@@ -48,8 +46,6 @@ void registerAppPopupKinds() {
     addAppKind<PlayerPopup>(PlayerPopup::kKind, "player", [] { return std::make_unique<PlayerPopup>(LongId()); });
     addAppKind<StoredTextPopup>(StoredTextPopup::kKind, "stored_text",
                          [] { return std::make_unique<StoredTextPopup>(String(), String()); });
-    addAppKind<GroupEventPopup>(group_entries::kGroupEventPopupKind, "group_event",
-                                [] { return std::make_unique<GroupEventPopup>(); });
     addAppKind<ModelPopup>(Popup::kDefaultKind, "model", [] { return std::make_unique<ModelPopup>(0, String()); });
     addAppKind<EntryCollectingPopup>(model_entries::kCollectorPopupKind, "entry_collector",
                                      [] { return std::make_unique<EntryCollectingPopup>(); });

@@ -1,6 +1,6 @@
 #include "app/GroupEntryLists.h"
 
-#include "app/GroupEventPopup.h"
+#include "app/GroupViews.h"
 
 #include <string>
 #include <utility>
@@ -111,10 +111,6 @@ bool PanelEntryList::onEntryChanged(const FieldRecord& fields) {
     return false;
 }
 
-GroupEventPopup::GroupEventPopup()
-    : Popup(group_entries::kGroupEventPopupKind),
-      title_(localizedOrEnglish("TID_GROUP_EVENT_TITLE", "Group event")) {}
-
 GroupEntryLists& GroupEntryLists::instance() {
     static GroupEntryLists lists;
     return lists;
@@ -182,21 +178,25 @@ int GroupEntryLists::handleMessage(MessagePtr& message) {
         return 1; // a number the client does not act on
     case kGroupResultType: {
         ++resultsReceived_;
+        offerToGroupPopup(*message);
         lastResultCode_ = static_cast<int32_t>(fields.number("code"));
         lastResultValue_ = static_cast<int32_t>(fields.number("value"));
         lastResultNotice_ = String();
         PopupManager* popups = getPopupManager();
         if (lastResultCode_ == kOpensRequestPopupCode) {
             // The event popup, once: a second 114 while it is open shows nothing.
+            // The popup lives in the screens library: it is made by kind through the registry.
             if (popups != nullptr && popups->findPopupByType(kGroupEventPopupKind) == nullptr) {
-                popups->showPopup(std::make_unique<GroupEventPopup>(), true);
+                if (std::unique_ptr<Popup> popup = PopupKindRegistry::instance().create(kGroupEventPopupKind)) {
+                    popups->showPopup(std::move(popup), true);
+                }
             }
             return 1;
         }
         if (popups == nullptr || popups->findPopupByType(kGroupEntriesQuietPopupKind) == nullptr) {
             lastResultNotice_ = resultNotice(lastResultCode_, lastResultValue_);
             if (popups != nullptr) {
-                popups->showFloatingText(lastResultNotice_);
+                popups->showFloatingTextCentred(lastResultNotice_);
             }
         }
         if ((lastResultCode_ == 70 || lastResultCode_ == 81 || lastResultCode_ == 82) && popups != nullptr) {

@@ -89,8 +89,8 @@ GroupMemberRow::~GroupMemberRow() {
     removeAllChildren();
 }
 
-GroupMemberRecord GroupMemberRecord::of(const GroupMember& member) {
-    GroupMemberRecord record;
+MemberRowRecord MemberRowRecord::of(const GroupMember& member) {
+    MemberRowRecord record;
     record.id = member.id();
     record.lastSeenSeconds = member.lastSeenSeconds();
     if (const NamedRowRefs* refs = member.displayRecord()) {
@@ -100,8 +100,8 @@ GroupMemberRecord GroupMemberRecord::of(const GroupMember& member) {
     return record;
 }
 
-void GroupMemberRow::setRecord(const GroupMemberRecord& record) {
-    record_ = std::make_unique<GroupMemberRecord>(record);
+void GroupMemberRow::setRecord(const MemberRowRecord& record) {
+    record_ = std::make_unique<MemberRowRecord>(record);
     refresh();
 }
 
@@ -118,7 +118,7 @@ void GroupMemberRow::refresh() {
     if (record_ == nullptr) {
         return;
     }
-    const GroupMemberRecord& member = *record_;
+    const MemberRowRecord& member = *record_;
     if (showsNames_) {
         name_->setText(member.name);
     }

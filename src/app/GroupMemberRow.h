@@ -23,9 +23,9 @@ class TextField;
 bool isOwnPlayerId(const LongId& id);
 
 // A member as the list shows it: the shown fields of a group member.
-struct GroupMemberRecord {
+struct MemberRowRecord {
     // The shown fields of a member of the group state's member list (its display name, with its refs).
-    static GroupMemberRecord of(const GroupMember& member);
+    static MemberRowRecord of(const GroupMember& member);
 
     LongId id;
     String name;
@@ -59,8 +59,8 @@ public:
     ~GroupMemberRow() override;
 
     // Takes a copy of the member (the previous one goes) and refreshes.
-    void setRecord(const GroupMemberRecord& record);
-    const GroupMemberRecord* record() const { return record_.get(); }
+    void setRecord(const MemberRowRecord& record);
+    const MemberRowRecord* record() const { return record_.get(); }
     // No member, no texts.
     void resetFields();
     // Shows the member's name, status and last-seen time (nothing without a member).
@@ -77,7 +77,7 @@ private:
     bool showsNames_;
     int fontSize_;
     float fittedY_;
-    std::unique_ptr<GroupMemberRecord> record_;
+    std::unique_ptr<MemberRowRecord> record_;
     std::unique_ptr<TextField> name_;
     std::unique_ptr<TextField> status_;
     std::unique_ptr<TextField> lastSeen_;

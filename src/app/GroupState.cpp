@@ -3,6 +3,8 @@
 #include "app/ChatPanels.h"
 
 #include "app/GroupMemberRow.h"
+#include "app/GroupViews.h"
+#include "app/ChatPanelSlot.h"
 #include "app/PlayerRequests.h"
 #include "app/ServerFloatingTexts.h"
 
@@ -60,7 +62,36 @@ const FieldRecord* optional(const FieldRecord& record, const char* name) {
     return value.present && !value.records.empty() ? &value.records.front() : nullptr;
 }
 
+// The open popup of the kind as the interface (null without a popup manager, a popup of the kind, or when
+// that popup is another class).
+template <class I>
+I* findGroupView(int kind) {
+    PopupManager* popups = PopupManager::findInstance();
+    return popups != nullptr ? queryPopupInterface<I>(popups->findPopupByType(kind)) : nullptr;
+}
+
+void showCentredText(const String& text) {
+    if (PopupManager* popups = PopupManager::findInstance(); popups != nullptr && !text.isEmpty()) {
+        popups->showFloatingTextCentred(text);
+    }
+}
+
 } // namespace
+
+IGroupPopup* findGroupPopup() { return findGroupView<IGroupPopup>(group_views::kGroupPopupKind); }
+
+void offerToGroupPopup(const Message& message) {
+    IGroupPopup* group = findGroupPopup();
+    if (group == nullptr) {
+        return;
+    }
+    if (PagedPopup* pages = findPagedPopup()) {
+        pages->handleMessage(message);
+    }
+    if (TabPage* page = group->currentPage()) {
+        page->handleMessage(message);
+    }
+}
 
 String withoutGroupTextSeparator(const String& typed) {
     std::string text(typed.view());
@@ -197,7 +228,7 @@ void GroupState::deleteInstance() { gGroupState.reset(); }
 GroupState* GroupState::findInstance() { return gGroupState.get(); }
 
 GroupState::GroupState()
-    : ownedArrays{std::make_unique<Array<void*>>(), std::make_unique<Array<void*>>()} {
+    : auxListA(std::make_unique<Array<void*>>()), auxListB(std::make_unique<Array<void*>>()) {
     tallyList_ = std::make_unique<TallyListController>();
     textHolder_ = std::make_unique<GroupTextHolder>();
 }
@@ -261,10 +292,11 @@ int GroupState::handleGroupMessage(MessagePtr& message, int32_t type) {
     auto* catalogue = static_cast<CatalogueMessage*>(message.get());
     switch (type) {
     case kCachedTextAnswerType:
-        // Only code 1 carries the text; the other codes are results the player is told about (the
-        // dispatcher's coded answers).
-        if (catalogue->fields().number("code") != 1) {
-            return 0;
+        // Only code 1 carries the text; the other codes are results the player is told about in the
+        // middle of the screen (codes 3, 4 and 5 each their own text, every other code that of code 2).
+        if (const int64_t code = catalogue->fields().number("code"); code != 1) {
+            showCentredText(codedAnswerFloatingText(kCachedTextAnswerType, code == 3 || code == 4 || code == 5 ? static_cast<int32_t>(code) : 2));
+            return 1;
         }
         {
             FieldValue& text = catalogue->fields().at("text");
@@ -303,16 +335,23 @@ int GroupState::handleGroupMessage(MessagePtr& message, int32_t type) {
         std::unique_ptr<FieldRecord>& kept = type == kTallyStatusType ? tallyStatus_ : groupStatus_;
         const FieldRecord* status = optional(catalogue->fields(), "status");
         kept = status != nullptr ? std::make_unique<FieldRecord>(*status) : nullptr;
+        IGroupRecordViews* views = findGroupView<IGroupRecordViews>(group_views::kRecordPopupKind);
         if (type == kTallyStatusType) {
             memberRecordTime_ = ticks();
+            if (views != nullptr) {
+                views->onMemberRecordChanged();
+            }
         } else {
             secondRecordTime_ = ticks();
             ++viewRevision_; // the status view shows the new status
+            if (views != nullptr) {
+                views->onSecondRecordChanged();
+            }
         }
         return 1;
     }
     case kSearchedListType:
-        offerGroupListToPages(*message);
+        offerGroupList(*message);
         searched_ = catalogue->takePayload();
         searchFoundNone_ = searched_->at("entries").records.empty();
         return 1;
@@ -323,8 +362,11 @@ int GroupState::handleGroupMessage(MessagePtr& message, int32_t type) {
         onGroupDetails(*catalogue);
         return 1;
     case kPlayerProfileType:
-        if (PlayerStatusCache* cache = findPlayerStatusCache()) {
-            cache->update(catalogue->fields().record("details"));
+        updatePlayerStatus(findPlayerStatusCache(), catalogue->fields().record("details"));
+        // The profile popup waiting for this player keeps the message.
+        if (auto* taker = findGroupView<IProfileMessageTaker>(group_views::kProfilePopupKind);
+            taker != nullptr && taker->takeProfileMessage(message)) {
+            return 2;
         }
         if (PagedPopup* pages = findPagedPopup()) {
             return pages->handleMessage(*message);
@@ -350,6 +392,7 @@ int GroupState::handleGroupMessage(MessagePtr& message, int32_t type) {
         if (PagedPopup* pages = findPagedPopup()) {
             pages->handleMessage(*message);
         }
+        offerToGroupPopup(*message);
         for (const FieldRecord& update : fields.at("updates").records) {
             const LongId id = update.at("id").id;
             if (!findMember(id)) {
@@ -375,9 +418,11 @@ int GroupState::handleGroupMessage(MessagePtr& message, int32_t type) {
     }
     case kGroupProfileType:
         // For the group popup, which shows any group's details; the member list comes with 24301.
+        offerToGroupPopup(*message);
         return 1;
     case kMemberJoinedType:
     case kMemberLeftType: {
+        offerToGroupPopup(*message);
         FieldRecord& fields = catalogue->fields();
         if (!isOwnGroup(fields.at("groupId").id)) {
             return 1;
@@ -478,7 +523,7 @@ int GroupState::handleGroupMessage(MessagePtr& message, int32_t type) {
         return 1;
     }
     default: // the recommended groups: shown, and kept with the time of the answer
-        offerGroupListToPages(*message);
+        offerGroupList(*message);
         keptRecommended_ = catalogue->takePayload();
         keptRecommendedAt_ = now();
         shownRecommended_ = std::make_unique<FieldRecord>(*keptRecommended_);
@@ -487,11 +532,18 @@ int GroupState::handleGroupMessage(MessagePtr& message, int32_t type) {
     }
 }
 
-bool GroupState::offerGroupListToPages(const Message& message) {
-    // The open paged popup's pages hear a group list first; the state keeps its copy either way, from
-    // which the group search shows it.
-    PagedPopup* pages = findPagedPopup();
-    return pages != nullptr && pages->handleMessage(message) == 2;
+bool GroupState::offerGroupList(const Message& message) {
+    // The open paged popup's pages hear a group list first, then the group popup's search when it shows
+    // it; the state keeps its copy either way.
+    if (PagedPopup* pages = findPagedPopup(); pages != nullptr && pages->handleMessage(message) == 2) {
+        return true;
+    }
+    IGroupPopup* group = findGroupPopup();
+    if (group == nullptr || !group->showsSearchPanel()) {
+        return false;
+    }
+    group->forwardGroupListMessage(message);
+    return true;
 }
 
 const FieldRecord* GroupState::memberUpdate(const LongId& member) const {
@@ -761,7 +813,8 @@ const LongId* teamId(FieldRecord& team) {
 } // namespace
 
 void GroupState::onOwnGroup(CatalogueMessage& message) {
-    // The group popup (when one opens) rebuilds from the state below; the status value comes first.
+    // The group popup hears the message first and rebuilds from the state below.
+    offerToGroupPopup(message);
     const bool hadMessage = ownGroup_ != nullptr;
     const bool hadGroup = namesAGroup(ownGroup_.get());
     ownGroup_ = message.takePayload();
@@ -797,6 +850,18 @@ void GroupState::onOwnGroup(CatalogueMessage& message) {
 
 void GroupState::refreshGroupViews() {
     ++viewRevision_;
+    if (PopupManager::findInstance() != nullptr) {
+        if (IGroupPopup* group = findGroupPopup()) {
+            group->setContent(false);
+        }
+        // The chat popup's tabs: which tab and parts show depends on the membership.
+        if (ChatTabPanel* tabs = findChatTabPanel(); tabs != nullptr && tabs->onRefresh) {
+            tabs->onRefresh();
+        }
+        if (auto* records = findGroupView<IGroupRecordViews>(group_views::kRecordPopupKind)) {
+            records->refreshPopup103();
+        }
+    }
     ModeManager* modes = getModeManager();
     auto* home = modes != nullptr ? dynamic_cast<HomeMode*>(modes->currentHomeMode()) : nullptr;
     HomeScreenHolder* holder = home != nullptr ? home->controller() : nullptr;
@@ -808,6 +873,11 @@ void GroupState::refreshGroupViews() {
 void GroupState::onGroupDetails(CatalogueMessage& message) {
     const bool own = group_details::isOwnGroup(message);
     std::unique_ptr<GroupInfoRecord> info = group_details::takeInfo(message);
+    if (IGroupPopup* group = findGroupPopup()) {
+        if (auto copy = info->clone()) {
+            group->showGroupInfo(std::move(copy));
+        }
+    }
     if (own) {
         clearMembers();
         members_ = info->takeMembers();
@@ -815,7 +885,13 @@ void GroupState::onGroupDetails(CatalogueMessage& message) {
         ++viewRevision_;
         return;
     }
-    // Another group's details: the open paged popup's pages show them from a copy.
+    // Another group's details: the popup shown before joining a group and the open paged popup's pages
+    // show them from copies.
+    if (auto* join = findGroupView<IGroupJoinPopup>(group_views::kGroupJoinPopupKind)) {
+        if (auto copy = info->clone()) {
+            join->showGroupInfo(std::move(copy));
+        }
+    }
     if (PagedPopup* pages = findPagedPopup()) {
         auto copy = group_details::makeDetailsMessage(false, *info);
         pages->handleMessage(*copy);
@@ -975,7 +1051,7 @@ bool GroupState::mayShare() const {
     return role != nullptr && role->mayShare();
 }
 
-const GroupPresence* GroupState::getMemberRecord() const {
+const GroupPresence* GroupState::getOwnPresence() const {
     for (const auto& entry : presences_) {
         if (isOwnPlayerId(entry.first)) {
             return &entry.second;

@@ -38,6 +38,8 @@ class SocialEntry;
 class SocialTeam;
 
 class FieldRecord;
+class GroupMemberStatus;   // the joinable teams (app/GroupTeams.h)
+struct TeamJoinContext;
 
 // The group record: its id, the group's entry value and the reference value the player's own entries are
 // counted from.
@@ -255,13 +257,15 @@ public:
     const GroupTextHolder& textHolder() const { return *textHolder_; }
     // Set while a recommended-groups request (14303) waits for its answer (24304).
     bool isRequestPending() const { return requestPending_; }
-    // The tally status of the last 22161 (null before one, or when it had none).
+    // The tally status of the last 22161 (null before one, or when it had none): the member record.
     const FieldRecord* tallyStatus() const { return tallyStatus_.get(); }
+    const FieldRecord* getMemberRecord() const { return tallyStatus_.get(); }
     // When the last 22161 and the last group status (22165) arrived, in monotonic ticks (0 before one).
     int64_t memberRecordTime() const { return memberRecordTime_; }
     int64_t secondRecordTime() const { return secondRecordTime_; }
     // The group status of the last 22165 (null before one, or when it had none).
     const FieldRecord* groupStatus() const { return groupStatus_.get(); }
+    const FieldRecord* getSecondRecord() const { return groupStatus_.get(); }
     // The status record (null until one is set) and its state (0 without a record).
     const GroupStatusRecord* statusRecord() const { return statusRecord_.get(); }
     GroupStatusRecord* statusRecord() { return statusRecord_.get(); }
@@ -363,8 +367,8 @@ public:
     bool mayManage() const;
     bool mayEdit() const;
     bool mayShare() const;
-    // The player's own entry in the member list (null when the player is not listed or no home runs).
-    const GroupPresence* getMemberRecord() const;
+    // The player's own presence entry (null when the player is not listed or no home runs).
+    const GroupPresence* getOwnPresence() const;
     // Replaces the record (null: the player has no group).
     void setRecord(std::unique_ptr<GroupRecord> record) { record_ = std::move(record); }
     // The group's entry value minus the record's reference value (0 without a record; saturating).
@@ -373,6 +377,7 @@ public:
     // The player's own group as the server last sent it (24399's fields; null before one), its value and
     // when it came (monotonic ticks; screens compare it with the value they last showed).
     const FieldRecord* ownGroup() const { return ownGroup_.get(); }
+    const FieldRecord* getGroupMessage() const { return ownGroup_.get(); }
     int32_t ownGroupValue() const { return ownGroupValue_; }
     int64_t groupMessageTime() const { return groupMessageTime_; }
     // The last group update (20207): its state value, the number of updates, and per roster member the
@@ -410,7 +415,7 @@ public:
 
     // The teams of the player's group mates (GroupMemberStatus holders, in arrival order): 24364 puts them
     // (after clearing when its flag says so), 24365 removes by id.
-    const std::vector<FieldRecord>& memberStatuses() const { return statuses_; }
+    const std::vector<FieldRecord>& streamEntries() const { return statuses_; }
     // Takes the team: one of the same id is replaced in its place, otherwise it is appended.
     void putStreamEntry(FieldRecord team);
     void removeStreamEntries(const LongId& id);
@@ -422,8 +427,8 @@ public:
 
     // The presence records of the player's contacts (ContactPresence: GroupEventRecord fields) of 24555,
     // in arrival order, and how many were added and removed.
-    const std::vector<FieldRecord>& events() const { return events_; }
-    // When each presence record arrived (wall-clock whole seconds), parallel to events().
+    const std::vector<FieldRecord>& pendingEntries() const { return events_; }
+    // When each presence record arrived (wall-clock whole seconds), parallel to pendingEntries().
     const std::vector<int64_t>& eventsAddedAt() const { return eventsAddedAt_; }
     // Whether the presence record's team came inside it (always, for a held record that carries one).
     bool isTeamFromContact(size_t index) const { return index < events_.size() && teamFromContact_[index]; }
@@ -465,13 +470,38 @@ public:
     void setWallClock(std::function<int64_t()> clock) { wallClock_ = std::move(clock); }
     int64_t wallSeconds() const;
 
+    // --- Joinable teams and the member record's totals (app/GroupStateTeams.cpp) ---
+    // Whether the player may join the team from `source` (0: from anywhere) when it is offered as `side`
+    // (1: a group mate's team, 2: a contact's): never the team room the player holds (unless skipOwnCheck);
+    // a team is offered only when visible (contacts may join and its leader is a server contact, or the
+    // group may join and it is the player's group's) and its state value is not 0.
+    bool canJoinTeam(int32_t source, const GroupMemberStatus& team, int32_t side, bool skipOwnCheck,
+                     const TeamJoinContext& context) const;
+    bool canJoinTeam(int32_t source, const GroupMemberStatus& team, int32_t side, bool skipOwnCheck) const;
+    // The teams the player may join, each id once: those inside the contacts' presence records first (in
+    // arrival order, marked as from a contact), then the group mates' teams; sorted by place score. The
+    // teams stay the group state's (valid until the next message changes them).
+    std::unique_ptr<Array<GroupMemberStatus*>> collectJoinableTeams(int32_t source, bool skipOwnCheck,
+                                                                    const TeamJoinContext& context);
+    std::unique_ptr<Array<GroupMemberStatus*>> collectJoinableTeams(int32_t source, bool skipOwnCheck);
+    // Whether a message removed a presence record of the id.
+    bool isRemovedPendingId(const LongId& id) const;
+    // The sum of the second values of the member record's (tally status's) entry list; 0 without a member
+    // record or without that list. readPrimaryTotal writes it and answers whether both were there (else
+    // writes 0). readSummaryAndTotal writes the group summary's fourth value and the total only when the
+    // record has both the summary and the list (else leaves both), and answers 0.
+    int32_t getPrimaryTotal() const;
+    bool readPrimaryTotal(int32_t& total) const;
+    int32_t readSummaryAndTotal(int32_t& summaryValue, int32_t& total) const;
+
 private:
     std::unique_ptr<TallyListController> tallyList_;
     std::unique_ptr<GroupTextHolder> textHolder_;
 
 public:
     // Two owned arrays, made empty by the constructor and let go with the state; nothing adds to them.
-    std::array<std::unique_ptr<Array<void*>>, 2> ownedArrays;
+    std::unique_ptr<Array<void*>> auxListA;
+    std::unique_ptr<Array<void*>> auxListB;
     // The home screen's suggestion: copies of the suggested player and team (null when none), whether
     // each was confirmed with different contents (the team) or a different group event count (the
     // player), the seconds since the suggestion last changed, and how many group mates and teams are
@@ -490,8 +520,9 @@ private:
     // its group panel.
     void refreshGroupViews();
     void onOwnGroup(CatalogueMessage& message);
-    // Offers a group list (24304, 24310) to the open paged popup's pages; true when one took it.
-    bool offerGroupListToPages(const Message& message);
+    // Offers a group list (24304, 24310) to the open paged popup's pages, then to the group popup's
+    // search when that shows; true when one took it.
+    bool offerGroupList(const Message& message);
     void onGroupDetails(CatalogueMessage& message);
     bool sendBattleJoin(std::unique_ptr<CatalogueMessage, MessageDeleter> message);
     bool requestPending_ = false;

@@ -167,5 +167,7 @@ IndexedPopup* findIndexedPopup();
 int giveEventIntToBroadcastPopups(int32_t value);
 // The indexed popup's sub-panel counter back to 0, its refresh flag raised.
 void resetKind75Panel(IndexedPopup& popup);
+// A new indexed popup for the list index in the mode (its constructor's arguments).
+std::unique_ptr<IndexedPopup> createIndexedPopup(int32_t index, int mode = 0);
 
 } // namespace ql

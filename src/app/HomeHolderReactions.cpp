@@ -383,7 +383,7 @@ void HomeScreenHolder::reopenListPopup() {
     const float scroll = open->scrollPosition();
     const int32_t index = open->index();
     open->close();
-    auto reopened = std::make_unique<IndexedPopup>(index);
+    auto reopened = createIndexedPopup(index);
     IndexedPopup* shown = reopened.get();
     // The closing one still stands on the stack but no longer counts as open: the new one needs no force.
     if (popups->showPopup(std::move(reopened), false, false, true)) {
@@ -403,7 +403,7 @@ void HomeScreenHolder::onIndexChanged(int32_t index) {
         const HomeContext* context = home_.context();
         const HomeSettings* linked = context != nullptr ? context->getLinkedContext() : nullptr;
         open->close();
-        popups->showPopup(std::make_unique<IndexedPopup>(linked != nullptr ? linked->stamp : index), false, true, true);
+        popups->showPopup(createIndexedPopup(linked != nullptr ? linked->stamp : index), false, true, true);
     }
     closeValuePopups();
     reopenListPopup();

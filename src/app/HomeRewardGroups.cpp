@@ -34,6 +34,10 @@ void resetKind75Panel(IndexedPopup& popup) {
     popup.subPanel.refresh = true;
 }
 
+std::unique_ptr<IndexedPopup> createIndexedPopup(int32_t index, int mode) {
+    return std::make_unique<IndexedPopup>(index, mode);
+}
+
 bool HomeScreenHolder::openRewardPopup() {
     PopupManager* popups = PopupManager::findInstance();
     PopupKindRegistry& registry = PopupKindRegistry::instance();

@@ -1,5 +1,7 @@
 #include "app/HomeScreenHolder.h"
 
+#include "app/ModeScreenRoot.h"
+
 #include "home/DeliveryCommand.h"
 #include "app/HomeShortcuts.h"
 #include "data/rows/Table03Data.h"
@@ -106,6 +108,10 @@ bool& homeFirstFramePending() {
 ButtonHighlight& buttonHighlight() {
     static ButtonHighlight highlight;
     return highlight;
+}
+
+int32_t getSocialListCount(const HomeScreenHolder* holder) {
+    return holder != nullptr ? holder->socialListRebuilds : 0;
 }
 
 int32_t& enteredFirstOfferId() {
@@ -218,6 +224,7 @@ HomeScreenHolder::~HomeScreenHolder() {
         roomChat->collapse();
     }
     homeScreen.reset(); // the last of the views
+    screenRoot.reset();
     if (themeFileLoaded && ResourceRegistry::instance().isRegistered(std::string(themeFile.view()))) {
         unloadResource(std::string(themeFile.view()));
     }
@@ -449,10 +456,13 @@ void HomeScreenHolder::enter() {
     // The home screen stands in the game's home layer over the background: the overlays and the popup
     // manager draw over it (without a game whose home layer is on the shown stage, it is the stage's bottom
     // child).
+    // It stands in the home's screen root (no battle layers).
+    screenRoot = ModeScreenRoot::create(false);
+    screenRoot->addChild(homeScreen.get());
     if (Sprite* layer = shownHomeLayer()) {
-        layer->addChild(homeScreen.get());
+        layer->addChild(screenRoot.get());
     } else if (Stage* stage = mainStage()) {
-        stage->root().addChildAt(homeScreen.get(), 0);
+        stage->root().addChildAt(screenRoot.get(), 0);
     }
     if (PopupManager* popups = PopupManager::findInstance()) {
         popups->setScreenLayer(homeScreen.get());
@@ -694,6 +704,7 @@ void HomeScreenHolder::update(float screenDt, float dt) {
     }
     runFirstVisitPrompt();
     runOfferCheck();
+    showFeaturePanelOnce();
     if (isTeamRoomViewShown()) {
         // The room view announces the members who joined, one a second.
         HomeUiContext::getInstance().updateJoinNotices(dt);

@@ -19,6 +19,8 @@
 #include "ui/Popup.h"
 
 namespace ql {
+
+class ModeScreenRoot;
 class GameData;
 class DisplayObject;
 class HomeShakeView;
@@ -110,6 +112,12 @@ public:
     // The home screen's root: the popup manager's screen layer while the home is entered (hidden under
     // full-screen popups); fades out when a popup covers the home.
     std::unique_ptr<HomeScreen> homeScreen;
+    // The home's screen root (without battle layers), holding the home screen in the game's home layer.
+    std::unique_ptr<ModeScreenRoot> screenRoot;
+    // The home screen held (null before the home is entered).
+    HomeScreen* getHomeScreen() const { return homeScreen.get(); }
+    // Run every frame: the one-time feature panel it would show is switched off, so it does nothing.
+    void showFeaturePanelOnce() {}
     // The server's newest value list for the home screen (23457): a newer one replaces it.
     MessagePtr latestValueList;
     // The scale of the shop offer's nudge animation: back to 1 when the server's product list comes (20523).
@@ -509,7 +517,7 @@ public:
     // The room changed: the social list is built again (now, or at its next refresh).
     void markSocialListDirty(bool rebuildNow);
     bool socialListDirty = false;
-    int32_t socialListRebuilds = 0;
+    int32_t socialListRebuilds = 0; // the social list's rebuild count
     // The list-update watch's waiting panel over the home: every popup closed, the panel (kind 46,
     // ListWaitPanel) shown (not forced), the home screen's visible flag cleared and the home screen
     // hidden. True when it is shown.
@@ -669,6 +677,9 @@ struct ButtonHighlight {
     void turnOff() { on = false; }
 };
 ButtonHighlight& buttonHighlight();
+
+// The social list's rebuild count of the home screen holder; 0 without a holder (outside the home mode).
+int32_t getSocialListCount(const HomeScreenHolder* holder);
 
 // The id of the first offer of the linked context's offer list (its bundles) as the home was last entered;
 // -1 when the list was empty or there was none.

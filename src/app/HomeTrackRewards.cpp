@@ -109,7 +109,7 @@ void HomeScreenHolder::onTrackRewardClaimed(int32_t a, const RewardEntry* reward
         popups->closePopupOfKind(kTrackListPopupKind);
         const HomeContext* context = home_.context();
         const int32_t newest = context != nullptr ? context->getMaxEntryNumber() : 0;
-        showRegistered(*popups, std::make_unique<IndexedPopup>(newest, 1));
+        showRegistered(*popups, createIndexedPopup(newest, 1));
         break;
     }
     case kGroupReward:

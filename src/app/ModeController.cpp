@@ -59,4 +59,11 @@ ModeController* battleController() { return gBattleController; }
 
 void setBattleController(ModeController* controller) { gBattleController = controller; }
 
+namespace {
+ModeController* gMapEditController = nullptr;
+} // namespace
+
+ModeController* mapEditController() { return gMapEditController; }
+void setMapEditController(ModeController* controller) { gMapEditController = controller; }
+
 } // namespace ql

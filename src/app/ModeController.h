@@ -66,5 +66,8 @@ private:
 // is made and goes as it is deleted): the home mode passes its stopped flag on to it. Main thread only.
 ModeController* battleController();
 void setBattleController(ModeController* controller);
+// The map editor's controller while it exists (it registers itself the same way).
+ModeController* mapEditController();
+void setMapEditController(ModeController* controller);
 
 } // namespace ql

@@ -68,4 +68,10 @@ PlayerStatusCache& playerStatusCache() {
 
 void destroyPlayerStatusCache() { statusCacheHolder().reset(); }
 
+void updatePlayerStatus(PlayerStatusCache* cache, const FieldRecord& profile) {
+    if (cache != nullptr) {
+        cache->update(profile);
+    }
+}
+
 } // namespace ql

@@ -61,5 +61,8 @@ private:
 PlayerStatusCache* findPlayerStatusCache();
 PlayerStatusCache& playerStatusCache();
 void destroyPlayerStatusCache();
+// The profile for the cache the holder points to: nothing while there is none (the group state feeds the
+// process's cache only once it was made).
+void updatePlayerStatus(PlayerStatusCache* cache, const FieldRecord& profile);
 
 } // namespace ql

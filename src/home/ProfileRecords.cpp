@@ -1,5 +1,8 @@
 #include "home/ProfileRecords.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "core/ByteStream.h"
 #include "core/ByteStreamCopy.h"
 #include "core/ChecksumSink.h"
@@ -146,6 +149,53 @@ void GroupMemberStatus::decode(ByteStream& stream) {
     row = stream.readDataReference();
     d = stream.readVarInt();
     lastFlag = stream.readBoolean();
+}
+
+namespace {
+
+// The bonus a team's state value adds to its place score.
+int32_t stateValueBonus(int32_t state) {
+    switch (state) {
+    case 0: return 80'000;
+    case 1:
+    case 14: return 50'000;
+    case 2: return 20'000;
+    case 3:
+    case 9:
+    case 10:
+    case 11:
+    case 12:
+    case 13: return 10'000;
+    case 4: return 60'000;
+    case 5: return 30'000;
+    case 7: return 40'000;
+    case 15:
+    case 16:
+    case -1: return 70'000;
+    default: return 0;
+    }
+}
+
+} // namespace
+
+int32_t GroupMemberStatus::computeScore() {
+    // 64-bit on the way: a server's place count may be anything.
+    const int64_t memberCount = static_cast<int64_t>(members.size());
+    int64_t total = (static_cast<int64_t>(b) - memberCount) * 100;
+    if (b == memberCount) {
+        total += 1'000'000;
+    }
+    if (!fromContact) {
+        total += 100'000;
+    }
+    total += stateValueBonus(c);
+    if (a == 0) {
+        total += 1'000;
+    } else if (a == 1) {
+        total += 2'000;
+    }
+    score = static_cast<int32_t>(std::clamp<int64_t>(total, INT32_MIN, INT32_MAX));
+    return score;
 }
 
 void NamedText::encode(ChecksumSink& stream) const {

@@ -101,9 +101,15 @@ public:
     const GameData* row = nullptr;
     int32_t d = 0;
     bool lastFlag = false;
+    // Not on the wire: whether the team came inside a contact's presence record, and its place score.
+    bool fromContact = false;
+    int32_t score = 0;
 
     void encode(ChecksumSink& stream) const;
     void decode(ByteStream& stream);
+    // The team's place in the joinable list (lower first) from its free places, fullness, origin, state
+    // value (`c`) and kind (`a`); stored in `score` and returned.
+    int32_t computeScore();
 };
 
 class NamedText {

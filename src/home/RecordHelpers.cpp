@@ -49,6 +49,8 @@ std::unique_ptr<GroupMemberStatus> copyMemberHolder(const GroupMemberStatus& hol
     copy->row = holder.row;
     copy->d = holder.d;
     copy->lastFlag = holder.lastFlag;
+    copy->fromContact = holder.fromContact;
+    copy->score = holder.score;
     return copy;
 }
 

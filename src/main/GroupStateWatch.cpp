@@ -53,7 +53,7 @@ void GroupStateWatch::poll(double seconds) {
                            " \"" + (entry != nullptr ? entry->at("name").text.c_str() : "") + "\"")
                               .c_str()
                         : "no group",
-                    group->statusValue(), membersText(*group).c_str(), group->memberStatuses().size(),
+                    group->statusValue(), membersText(*group).c_str(), group->streamEntries().size(),
                     streamText().c_str());
         std::fflush(stdout);
     }

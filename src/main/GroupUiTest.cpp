@@ -130,19 +130,24 @@ private:
         closeTopPopup(ql::homeName(ql::kHomeSeasonRankingButton), kPagedKind);
     }
 
-    // The event popup closed by a tap on its close button where it shows one; otherwise noted and closed
-    // as its button would.
+    // The event popup closed by the player: a tap on its close button, which must show and take the tap.
     void closeEventPopup() {
-        const bool hasButton = onMain([] {
+        ql::Button* close = onMain([this]() -> ql::Button* {
             ql::PopupManager* popups = ql::PopupManager::findInstance();
             ql::Popup* open = popups != nullptr ? popups->findPopupByType(kEventPopupKind) : nullptr;
-            return open != nullptr && open->closeButton() != nullptr;
+            ql::Button* button = open != nullptr ? open->closeButton() : nullptr;
+            return button != nullptr && isLive(button) && button->isVisible() && button->isEnabled() ? button
+                                                                                                     : nullptr;
         });
-        if (!hasButton) {
-            logNote(String("close"), String::format("the group event popup (kind %d) shows no close button yet",
-                                                    kEventPopupKind));
+        if (!check(close != nullptr, String("close"),
+                   String::format("the group event popup (kind %d) shows its close button", kEventPopupKind))) {
+            return;
         }
-        closeTopPopup("a group result of code 114", kEventPopupKind);
+        quickTap(close);
+        waitKindClosed(kEventPopupKind,
+                       String::format("the popup of kind %d from a group result of code 114 closed by a tap on its "
+                                      "close button",
+                                      kEventPopupKind));
     }
 };
 

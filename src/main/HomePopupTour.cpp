@@ -57,8 +57,6 @@
 #include <string>
 #include <vector>
 
-#include "app/CombinedChoicePopup.h"
-#include "app/CombinedEntryPopup.h"
 #include "app/ConversionPopup.h"
 #include "app/CostTargetActions.h"
 #include "app/OfferChoicePopup.h"
@@ -215,60 +213,6 @@ void tourCostTargetLater(ql::HomeMode& home) {
     }
 }
 
-void tourLadder(ql::HomeMode& home) {
-    if (!ql::openCombinedChoicePopup(&home)) {
-        tourLine("ladder popup not opened (no ladder)");
-        return;
-    }
-    ql::CombinedChoicePopup* overview = findHomeTourPopup<ql::CombinedChoicePopup>(ql::CombinedChoicePopup::kKind);
-    tourLine("ladder popup: tier %d of %d, %d done", overview->currentIndex(), overview->tierCount(),
-             overview->doneCount());
-    {
-        int paired = 0;
-        int marked = -1;
-        int withClip = 0;
-        const auto& rows = overview->rows();
-        for (size_t i = 0; i < rows.size(); ++i) {
-            paired += rows[i].getPairedStep() != nullptr ? 1 : 0;
-            withClip += rows[i].clip != nullptr ? 1 : 0;
-            if (rows[i].marker != nullptr && marked < 0) {
-                marked = static_cast<int>(i);
-            }
-        }
-        tourLine("ladder rows: %zu (%d paired, %d with a clip), group %d, marker on row %d", rows.size(), paired,
-                 withClip, rows.empty() ? -1 : rows.front().getGroupIndex(), marked);
-    }
-    overview->press(ql::CombinedChoicePopup::kOpenCurrentButton);
-    if (ql::CombinedEntryPopup* entry = findHomeTourPopup<ql::CombinedEntryPopup>(ql::CombinedEntryPopup::kKind)) {
-        if (!entry->rewards().empty()) {
-            const ql::HomeContext* context = home.context();
-            const ql::RewardLadderTier* tier =
-                context != nullptr && context->ladder != nullptr ? context->ladder->getAt(entry->listIndex()) : nullptr;
-            const bool own = tier != nullptr && !tier->slots.empty() && tier->slots[0] != nullptr && tier->slots[0]->hasAmount;
-            tourLine("ladder entry popup: reward 0 of type %d, amount %d (%s)", entry->rewards()[0].type,
-                     entry->rewards()[0].amount, own ? "the slot's own" : "the reward's value");
-        }
-        // A refresh of the panel of a reward's row refreshes the reward view that shows the same row.
-        for (size_t i = 0; i < entry->views().size(); ++i) {
-            const ql::GameData* row = entry->views()[i].reward->row;
-            if (row == nullptr) {
-                continue;
-            }
-            const int before = entry->viewRefreshes(i);
-            // As the player model tells it: the row's panel event, then list 10 for the views of the row.
-            home.getListener().refreshRowPanel(row);
-            home.getListener().list10.fire(row);
-            tourLine("ladder entry popup: the panel of %s refreshed, the reward view in slot %d with it (%d refresh(es))",
-                     tourRowName(row).c_str(), entry->views()[i].slot, entry->viewRefreshes(i) - before);
-            break;
-        }
-        const int queued =
-            tourPress(home, [entry] { return entry->press(ql::CombinedEntryPopup::kFirstRewardButton); });
-        tourLine("ladder entry popup: %zu rewards; the first chosen: %d command(s) queued (refusal %d)",
-                 entry->rewards().size(), queued, entry->lastRefusal());
-    }
-}
-
 void tourSmallPopups(ql::HomeMode& home) {
     ql::PopupManager* popups = ql::getPopupManager();
     popups->showPopup(std::make_unique<ql::IntroPopup>(), true);
@@ -415,7 +359,6 @@ bool runHomePopupTour(double seconds) {
         tourLine("attention marks %d and %d", home->logic().countAttentionMarks(0),
                  home->logic().countAttentionMarks(1));
         tourCostTarget(*home);
-        tourLadder(*home);
         tourSmallPopups(*home);
         tourTagEntry();
         runHomeTourPanels(seconds);

@@ -78,7 +78,7 @@ public:
             }
         }
         if (!skipped.empty()) {
-            logNote(String("skipped"), String::format("no popup of their kind in this program:%s", skipped.c_str()));
+            logNote(String("skipped"), String::format("no popup of their kind in this program, or kept out of touches by the home:%s", skipped.c_str()));
         }
         if (openSideMenuFor(ql::kHomeGroupActionButton)) {
             if (ql::Button* action = waitForButton(actionName)) {
@@ -91,7 +91,7 @@ public:
 
 private:
     // False when this program cannot make a popup of the button's kind by its kind alone (none registered,
-    // or one its openers make from their data): nothing tapped.
+    // or one its openers make from their data) or the home keeps the button out of touches: nothing tapped.
     bool tapPopupButton(const PopupButton& entry) {
         const char* name = ql::homeName(entry.role);
         const bool registered = onMain([&entry] { return ql::PopupKindRegistry::instance().canCreate(entry.kind); });
@@ -105,7 +105,16 @@ private:
             })) {
             return false;
         }
-        if (!openFromHome(entry.role, entry.kind)) {
+        // A button the home keeps out of touches takes no tap (the connection quality button, whose kind-89
+        // entry list popup its screens tests open by kind).
+        if (!openSideMenuFor(entry.role)) {
+            return true;
+        }
+        ql::Button* button = waitForButton(String(name));
+        if (button != nullptr && !onMain([this, button] { return isLive(button) && button->isInteractive(); })) {
+            return false;
+        }
+        if (button == nullptr || !pressHomeButton(button, name) || !waitOpened(name, entry.kind)) {
             return true;
         }
         closeTopPopup(name, entry.kind);

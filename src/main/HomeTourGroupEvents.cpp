@@ -3,7 +3,7 @@
 #include "app/ClientSession.h"
 #include "app/GameInstance.h"
 #include "app/GroupEntryLists.h"
-#include "app/GroupEventPopup.h"
+#include "screens/messages/GroupEventPopup.h"
 #include "main/HomeTourLine.h"
 #include "net/CatalogueMessage.h"
 #include "ui/PopupManager.h"

@@ -1,34 +1,35 @@
 #include "net/BattleMessages.h"
 
+#include "net/CatalogueMessage.h"
+#include "net/FieldTable.h"
+
 #include <algorithm>
 
 namespace ql {
 
 // --- 24112 ---
 
-void Message24112::encode() {
-    ByteStream& s = stream();
-    s.writeVarInt(port);
-    s.writeStringReference(address.get());
-    wire::writeBlock(s, token);
-    wire::writeBlock(s, cipherSettings);
-}
-
-bool Message24112::decode() {
-    ByteStream& s = stream();
-    port = s.readVarInt();
-    address = s.readStringPointer(256);
-    wire::readBlock(s, token, 64);
-    wire::readBlock(s, cipherSettings, 256);
-    return !s.hasFailed();
-}
-
-void Message24112::clear() {
-    port = 0;
-    address.reset();
-    token.reset();
-    cipherSettings.reset();
-    Message::clear();
+std::unique_ptr<CatalogueMessage, MessageDeleter> makeDatagramEndpoint(int32_t port, const char* host,
+                                                                       const void* token, int32_t tokenBytes,
+                                                                       const void* extra, int32_t extraBytes) {
+    auto message = makeCatalogueMessage(datagram_endpoint::kType);
+    FieldRecord& fields = message->fields();
+    fields.setNumber("port", port);
+    if (host != nullptr) {
+        fields.setText("host", String(host));
+    }
+    const auto block = [&fields](const char* name, const void* bytes, int32_t length) {
+        if (bytes == nullptr || length < 0) {
+            return;
+        }
+        FieldValue& value = fields.at(name);
+        value.present = true;
+        const char* begin = static_cast<const char*>(bytes);
+        value.bytes.assign(begin, begin + length);
+    };
+    block("token", token, tokenBytes);
+    block("extra", extra, extraBytes);
+    return message;
 }
 
 // --- 24109 ---

@@ -2,39 +2,34 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "core/String.h"
 #include "net/Message.h"
 #include "net/WireHelpers.h"
 
-// Battle-side messages: the datagram endpoint (24112), the battle snapshot (24109, possibly one of up to
+// Battle-side messages: the datagram endpoint (24112, built here), the battle snapshot (24109, possibly one of up to
 // seven parts of one tick) and the message fragment (20101) with the splitter that cuts a large message
 // into fragments.
 
 namespace ql {
 
-// 24112 (service 27): where the battle datagrams go, the token that starts each datagram and, when battle
-// traffic is sealed, the 80 bytes of datagram cipher settings.
-class Message24112 final : public Message {
-public:
-    static constexpr int32_t kType = 24112;
-    static constexpr int32_t kTokenBytes = 10;
-    static constexpr int32_t kCipherSettingsBytes = 80;
-    explicit Message24112(int32_t version = 0) : Message(version) {}
-    int32_t serviceId() const override { return 27; }
-    int32_t messageType() const override { return kType; }
-    void encode() override;
-    bool decode() override;
-    void clear() override;
+// 24112 (service 27), a message of the catalogue (net/CatalogueBattle.cpp): where the battle datagrams go
+// ("port", "host"), the token that starts each datagram ("token", 10 bytes) and, when battle traffic is
+// sealed, the 80 bytes of datagram cipher settings ("extra": none or empty otherwise). Both blocks are
+// secret fields (never printed).
+namespace datagram_endpoint {
+inline constexpr int32_t kType = 24112;
+inline constexpr int32_t kTokenBytes = 10;
+inline constexpr int32_t kCipherSettingsBytes = 80;
+} // namespace datagram_endpoint
 
-    std::unique_ptr<String> takeAddress() { return std::move(address); }
-
-    int32_t port = 0;
-    std::unique_ptr<String> address; // dotted IPv4
-    wire::ByteBlock token;           // 10 bytes
-    wire::ByteBlock cipherSettings;  // 80 bytes, or none
-};
+class CatalogueMessage;
+// A 24112 with the port, the host (none for a null one) and the blocks (none for a null pointer).
+std::unique_ptr<CatalogueMessage, MessageDeleter> makeDatagramEndpoint(int32_t port, const char* host,
+                                                                       const void* token, int32_t tokenBytes,
+                                                                       const void* extra, int32_t extraBytes);
 
 // 24109 (service 4): one battle snapshot, or one part of the snapshot of a tick.
 class Message24109 final : public Message {

@@ -13,6 +13,8 @@ using namespace ql::fields;
 using namespace ql::records;
 
 constexpr Field f20402[] = {int32("value")};
+// The datagram endpoint (net/BattleMessages.h datagram_endpoint): port, host, token and cipher settings.
+constexpr Field f24112[] = {varInt("port"), text("host"), secretBytes("token"), secretBytes("extra")};
 constexpr Field f22377[] = {int32("state", -1)};
 constexpr Field f26085[] = {int32("value", -1)};
 constexpr Field f10401[] = {int32("value"), int32("value2"), int32("value3")};
@@ -49,6 +51,7 @@ constexpr Field f20559[] = {int32("a1"), int32("a2"), int32("a3"),
                             varInt("c4"), boolean("flag4")};
 
 constexpr MessageShape kShapes[] = {
+    {24112, 27, {"Message24112", f24112}},
     // Services 3, 4, 7, 10, 13 and 30.
     {14106, 7, {"Message14106", {}}},
     {14211, 30, {"Message14211", {}}},

@@ -427,6 +427,24 @@ bool MessageManager::flipEventSort() {
     return sendMessage(makeMessage<Message39004>(-1));
 }
 
+bool MessageManager::setEntryNote(int32_t entryId, const EntryNote& note) {
+    auto found = entryNotes_.find(entryId);
+    if (found != entryNotes_.end()) {
+        found->second = note;
+        return true;
+    }
+    if (entryNotes_.size() >= kMaxRecords) {
+        return false;
+    }
+    entryNotes_.emplace(entryId, note);
+    return true;
+}
+
+const MessageManager::EntryNote* MessageManager::findEntryNote(int32_t entryId) const {
+    auto found = entryNotes_.find(entryId);
+    return found != entryNotes_.end() ? &found->second : nullptr;
+}
+
 void MessageManager::sortRecords() {
     // std::stable_sort uses a buffer as large as the list when it can get one and merges in place when
     // it cannot, so a failed allocation only makes the sort slower.

@@ -254,6 +254,22 @@ public:
     // Flips the event list between the id and the order sort and tells the server (39004 with -1).
     bool flipEventSort();
 
+    // The notes kept beside the entries of the list, by entry id: a count, a total, two further numbers
+    // and a flag. The entry list popup shows a noted entry's average in place of its own value. At most
+    // kMaxRecords notes are kept (a note beyond that is dropped, false).
+    struct EntryNote {
+        int32_t count = 0;
+        int32_t total = 0;
+        int32_t first = 0;
+        int32_t second = 0;
+        bool flag = false;
+    };
+    bool setEntryNote(int32_t entryId, const EntryNote& note);
+    void removeEntryNote(int32_t entryId) { entryNotes_.erase(entryId); }
+    // The note of the entry, null when it has none.
+    const EntryNote* findEntryNote(int32_t entryId) const;
+    size_t entryNoteCount() const { return entryNotes_.size(); }
+
     // Requests by id: a record waits for the server's reply (24123) of its id and keeps it once it has
     // arrived, until the waiting code takes it.
     struct ReplyWait {
@@ -342,6 +358,7 @@ private:
     std::vector<std::unique_ptr<SortableRecord>> liveEntries;
     uint64_t nextArrival_ = 0;
     bool sortBySecondary_ = false;
+    std::map<int32_t, EntryNote> entryNotes_;
     int32_t maintenanceSeconds_ = 0;
     int32_t maintenanceKind_ = 0;
 

@@ -51,11 +51,10 @@ const std::array kMessageTypes = {
     MessageRegistration{49003, &createMessageOf<Message49003>, kTcp},
     MessageRegistration{39003, &createMessageOf<Message39003>, kTcp},
     MessageRegistration{39004, &createMessageOf<Message39004>, kTcp},
-    // Battle (services 4 and 27).
+    // Battle (service 4; the datagram endpoint 24112 is a catalogue message).
     MessageRegistration{10555, &createMessageOf<Message10555>, kDatagram},
     MessageRegistration{20101, &createMessageOf<Message20101Fragment>, kDatagram},
     MessageRegistration{24109, &createMessageOf<Message24109>, kDatagram},
-    MessageRegistration{24112, &createMessageOf<Message24112>, kTcp},
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "screens/SampleScreenClips.h"
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <string>
@@ -27,6 +28,8 @@ constexpr uint16_t kFirstTimeline = 100;
 constexpr float kStepX = 72.0f;
 constexpr float kStepY = 48.0f;
 constexpr int kColumns = 6;
+// The widest a part centred sideways may run: its cells narrow to fit (16 cells of 62).
+constexpr float kWideSpan = 992.0f;
 
 uint8_t channel(unsigned rgb, int shift) { return static_cast<uint8_t>(rgb >> shift & 0xFFu); }
 
@@ -50,9 +53,9 @@ std::array<int, 2> partDirection(int kind) {
     }
 }
 
-// The parts that would meet their neighbours stand lower: the top centre below the top corners' rows, the
-// middle ones below the centre's, and the centre below the top centre's banner.
-constexpr float kPartShiftY[10] = {0.0f, 48.0f, 96.0f, 0.0f, 0.0f, 96.0f, 96.0f, 0.0f, 0.0f, 0.0f};
+// The parts that would meet their neighbours stand apart: the top centre below the top corners' rows, the
+// middle ones lower, and the centre between the top centre's banner and the middle ones' row.
+constexpr float kPartShiftY[10] = {0.0f, -24.0f, 64.0f, 0.0f, 0.0f, 96.0f, 96.0f, 0.0f, 0.0f, 0.0f};
 
 float gridOffset(int direction, int index, int count, float step) {
     if (direction == 0) {
@@ -120,7 +123,7 @@ private:
         return cells > 0 ? cells : 1;
     }
 
-    uint16_t define(size_t index, int sideways) {
+    uint16_t define(size_t index, int sideways, float step) {
         const ScreenChildName& child = layout_.children[index];
         switch (child.type) {
         case ScreenChildType::kText:
@@ -132,8 +135,8 @@ private:
             int cell = 0;
             for (size_t inner : childrenOf(index)) {
                 Matrix2x3 at;
-                at.tx = static_cast<float>(sideways * cell) * kStepX;
-                place(parts, placements, inner, define(inner, sideways), at);
+                at.tx = static_cast<float>(sideways * cell) * step;
+                place(parts, placements, inner, define(inner, sideways, step), at);
                 cell += width(inner);
             }
             return timeline(parts, child.labels, placements);
@@ -147,8 +150,8 @@ private:
             int cell = 0;
             for (size_t inner : childrenOf(index)) {
                 Matrix2x3 at;
-                at.tx = static_cast<float>(sideways * cell) * kStepX;
-                place(children, placements, inner, define(inner, sideways), at);
+                at.tx = static_cast<float>(sideways * cell) * step;
+                place(children, placements, inner, define(inner, sideways, step), at);
                 cell += width(inner);
             }
             return timeline(children, child.labels, placements);
@@ -164,31 +167,37 @@ private:
         placements.push_back({slot, w_.addMatrix(at)});
     }
 
-    // A layout part: its entries on a grid of kColumns cells a row from the part's origin, running in the
-    // part's direction (centred on it along an axis of direction 0). An entry wider than the grid has a row
-    // of its own; centred sideways, it starts at the part's origin (its first children on the screen) and
-    // the grid is centred on the entries that fit in it.
+    // A layout part: its entries on a grid from the part's origin, running in the part's direction (centred
+    // on it along an axis of direction 0), a new row where an entry would pass the grid's width. Centred
+    // sideways, the grid is as wide as its widest entry (kColumns cells at least), its cells narrowed so
+    // that it spans at most kWideSpan: every entry, its children too, stays on the screen. Otherwise the
+    // grid has kColumns cells of kStepX, and an entry wider than that has a row of its own.
     uint16_t container(const std::vector<size_t>& entries, std::array<int, 2> direction, float shiftY) {
         struct Cell {
             size_t entry;
             int column;
             int row;
-            bool wide;
         };
+        int columns = kColumns;
+        if (direction[0] == 0) {
+            for (size_t entry : entries) {
+                columns = std::max(columns, width(entry));
+            }
+        }
+        const float stepX = direction[0] == 0 ? std::min(kStepX, kWideSpan / static_cast<float>(columns)) : kStepX;
         std::vector<Cell> cells;
         int column = 0;
         int row = 0;
         int widest = 0;
         for (size_t entry : entries) {
             const int cellsTaken = width(entry);
-            if (column > 0 && column + cellsTaken > kColumns) {
+            if (column > 0 && column + cellsTaken > columns) {
                 column = 0;
                 ++row;
             }
-            const bool wide = cellsTaken > kColumns;
-            cells.push_back({entry, column, row, wide});
+            cells.push_back({entry, column, row});
             column += cellsTaken;
-            const int reached = wide ? 1 : column;
+            const int reached = cellsTaken > columns ? 1 : column;
             widest = reached > widest ? reached : widest;
         }
         const int rows = row + 1;
@@ -196,9 +205,9 @@ private:
         std::vector<ClipFileChild> children;
         std::vector<ClipFilePlacement> placements;
         for (const Cell& cell : cells) {
-            const uint16_t id = define(cell.entry, sideways);
+            const uint16_t id = define(cell.entry, sideways, stepX);
             Matrix2x3 at;
-            at.tx = cell.wide && direction[0] == 0 ? 0.0f : gridOffset(direction[0], cell.column, widest, kStepX);
+            at.tx = gridOffset(direction[0], cell.column, widest, stepX);
             at.ty = gridOffset(direction[1], cell.row, rows, kStepY) + shiftY;
             place(children, placements, cell.entry, id, at);
         }

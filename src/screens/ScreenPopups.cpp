@@ -22,6 +22,7 @@
 #include "screens/TargetProgressPopup.h"
 #include "screens/TextEntryPanels.h"
 #include "screens/cards/ItemPoolPopup.h"
+#include "screens/messages/MessagePopupKinds.h"
 #include "screens/cards/ListPopup30.h"
 #include "screens/cards/PlayerActionPopups.h"
 #include "screens/cards/PlayerListPopup.h"
@@ -32,8 +33,10 @@
 #include "screens/cards/Table14PickerPopup.h"
 #include "screens/cards/Table1ListPanel.h"
 #include "screens/cards/Table64TrackPopup.h"
+#include "screens/home/TimedSlotsPopup.h"
 #include "screens/rewards/ItemIconView.h"
 #include "screens/panels/CompositePanel.h"
+#include "screens/messages/GroupJoinPopup.h"
 #include "ui/MovieClip.h"
 #include "ui/Popup.h"
 
@@ -116,8 +119,12 @@ void registerScreensLibraryKinds() {
     registry.registerOpenedKind<PlayerActionPopup>(Popup::kDefaultKind, String("player_action"));
     // The battle result popup: made by the battle screen from the kept result (installBattleResultPanel).
     registry.registerOpenedKind<CompositePanel>(CompositePanel::kKind, String("battle_result"));
+    // The popup that shows a group before it is joined (made for a group id by its openers).
+    registerGroupJoinPopupKind();
     // The group's level track (its cards are table 64's own).
     addScreenKind<Table64TrackPopup>(Table64TrackPopup::kKind, "table64_track", [] { return std::make_unique<Table64TrackPopup>(); });
+    // The message-driven popups (screens/messages).
+    registerMessagePopupKinds();
 }
 
 void installScreenPopups() {
@@ -152,6 +159,11 @@ void installScreenPopups() {
     maker.targetProgressPopup = [](const TargetProgressValues& values, HomeMode* home) -> std::unique_ptr<Popup> {
         return std::make_unique<TargetProgressPopup>(values.mode, values.row, values.progress, values.price, values.pool,
                                                      home);
+    };
+    // The progress track popup is the timed reward popup (kind 128); it has one page, so the tab asked for
+    // picks nothing.
+    maker.progressTrackPopup = [](int, HomeMode* home) -> std::unique_ptr<Popup> {
+        return std::make_unique<TimedSlotsPopup>(home);
     };
     maker.rankingList = [](FieldRecord& fields) { rankingPanel().build(fields, localRankingContext()); };
     installScreenPopupMaker(std::move(maker));

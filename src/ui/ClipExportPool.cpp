@@ -84,9 +84,10 @@ MovieClip* ClipExportPool::acquire(const char* exportName, bool& created) {
     }
     MovieClip* clip = stack->removeAt(stack->count() - 1);
     // The owner before may have moved, tinted, hidden or stopped it.
-    clip->playForwardRange(0, -1, false);
+    clip->playForwardRange(0, -1, false); // the whole timeline again, as a new instance plays it
     clip->setMatrix(Matrix2x3::identity());
     clip->setColorTransform(ColorTransform{});
+    clip->clearFlagBits(RenderFlag::kLowBits);
     clip->setVisible(true);
     created = false;
     return clip;

@@ -41,8 +41,8 @@ public:
     // The stack of the bucket of that name (compared byte for byte); a new empty bucket is appended when
     // there is none. A null name matches no bucket and gives null.
     Array<MovieClip*>* bucketFor(const char* exportName);
-    // The top kept clip of the export, reset (timeline from frame 0, identity transform, neutral colour,
-    // visible), with created false; else a new instance from the owning file, created true (null when the
+    // The top kept clip of the export, reset (its timeline played from frame 0, identity transform, neutral
+    // colour, render flags cleared, visible), with created false; else a new instance from the owning file, created true (null when the
     // file lacks the export or the name is null). The caller owns what it gets.
     MovieClip* acquire(const char* exportName, bool& created);
     MovieClip* acquire(const char* exportName);

@@ -6,6 +6,8 @@
 #include "render/SnapshotTarget.h"
 #include "render/TextureSlot.h"
 #include "ui/DrawContext.h"
+#include "ui/PriceText.h"
+#include "ui/TextField.h"
 
 namespace ql {
 
@@ -45,6 +47,61 @@ void ClipHolder::setClip(std::unique_ptr<MovieClip> clip) {
         addChild(clip_.get());
         applyFrameIndex();
     }
+}
+
+void ClipHolder::switchClip(std::unique_ptr<MovieClip> clip, bool keepPosition) {
+    MovieClip* old = getClip();
+    if (keepPosition && old != nullptr && clip != nullptr && clip.get() != old) {
+        clip->playForwardRange(old->getCurrentFrame(), clip->getFrameCount() - 1, false);
+        clip->setFrameTimer(old->getFrameTimer());
+    }
+    setClip(std::move(clip));
+}
+
+void ClipHolder::setChildVisibleByString(const String& name, bool visible) {
+    if (MovieClip* clip = getClip()) {
+        if (MovieClip* child = clip->findMovieClipByString(name)) {
+            child->setVisible(visible);
+        }
+    }
+}
+
+void ClipHolder::setLabelNumber(int number, int style) {
+    if (MovieClip* clip = getClip()) {
+        if (TextField* field = clip->findTextField(kLabelField)) {
+            setNumber(*field, number, style != 0);
+        }
+    }
+}
+
+int ClipHolder::getLabelNumber() const {
+    const MovieClip* clip = getClip();
+    const TextField* field = clip != nullptr ? clip->findTextField(kLabelField) : nullptr;
+    return field != nullptr ? field->getShownNumber() : 0;
+}
+
+void ClipHolder::setLabelText(const String& text) {
+    if (MovieClip* clip = getClip()) {
+        clip->setTextFieldText(kLabelField, text);
+    }
+}
+
+void ClipHolder::showFixedClipFrame(int frame) {
+    if (MovieClip* clip = getClip()) {
+        if (MovieClip* child = clip->findMovieClip(kFixedClip)) {
+            child->gotoAndStop(frame);
+        }
+    }
+}
+
+MovieClip* ClipHolder::findFixedClipA() const {
+    const MovieClip* clip = getClip();
+    return clip != nullptr ? clip->findMovieClip(kFixedClipA) : nullptr;
+}
+
+MovieClip* ClipHolder::findFixedClipB() const {
+    const MovieClip* clip = getClip();
+    return clip != nullptr ? clip->findMovieClip(kFixedClipB) : nullptr;
 }
 
 void ClipHolder::showClip(MovieClip* clip) {

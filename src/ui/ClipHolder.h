@@ -27,6 +27,12 @@ public:
     // Render option: draw the clip as it stands, without moving its timeline on (a still picture).
     static constexpr uint8_t kRenderStill = 1;
 
+    // The fixed child names the holder's operations look for in its clip.
+    static constexpr const char* kLabelField = "label";
+    static constexpr const char* kFixedClip = "state";
+    static constexpr const char* kFixedClipA = "icon";
+    static constexpr const char* kFixedClipB = "badge";
+
     ClipHolder();
     // A holder with a clip texture of width x height pixels (each raised to at least 1); frame index -1.
     ClipHolder(int width, int height);
@@ -37,6 +43,22 @@ public:
     // Shows a clip its owner keeps (null: none); an owned clip set before is deleted.
     void showClip(MovieClip* clip);
     MovieClip* getClip() const { return clip_ != nullptr ? clip_.get() : shown_; }
+    // setClip with the new clip; with `keepPosition`, when a different clip was shown, the new one first
+    // plays forward from the old one's current frame to its end (not looping) with the old frame timer, so
+    // the animation goes on where it was.
+    void switchClip(std::unique_ptr<MovieClip> clip, bool keepPosition);
+
+    // The clip's named child clip shows or hides (nothing without it).
+    void setChildVisibleByString(const String& name, bool visible);
+    // The label field (kLabelField) shows the number, grouped by thousands when `style` is non-zero.
+    void setLabelNumber(int number, int style);
+    // The number the label field last showed by setLabelNumber (0 without the field).
+    int getLabelNumber() const;
+    virtual void setLabelText(const String& text);
+    // The fixed child clip (kFixedClip) stops on the frame.
+    void showFixedClipFrame(int frame);
+    MovieClip* findFixedClipA() const;
+    MovieClip* findFixedClipB() const;
     void setFrameIndex(int index);
     int frameIndex() const { return frameIndex_; }
     // Per-frame textures made from the clip by whoever renders it into textures; dropped with the clip.

@@ -4,6 +4,7 @@
 
 #include "core/Log.h"
 #include "data/GameData.h"
+#include "ui/ClipFile.h"
 #include "ui/ClipInit.h"
 
 namespace ql {
@@ -149,6 +150,41 @@ DataClipSlot::DataClipSlot(const String& clipFile, const String& clipExport) {
 std::unique_ptr<DataClipSlot> DataClipSlot::forRow(const GameData* row) {
     return row != nullptr ? std::make_unique<DataClipSlot>(row->getClipFileName(), row->getClipExportName())
                           : std::make_unique<DataClipSlot>(String(), String());
+}
+
+std::unique_ptr<MovieClip> pickClipExport(const String& preferredFile, const String& fallbackFile,
+                                          const String& exportName, const String& alternativeExport) {
+    if (!preferredFile.isEmpty()) {
+        if (const ClipFile* file = findClipFile(preferredFile)) {
+            if (file->hasExport(exportName)) {
+                return loadClipInitNamed(preferredFile, exportName);
+            }
+            if (!alternativeExport.isEmpty() && file->hasExport(alternativeExport)) {
+                return loadClipInitNamed(preferredFile, alternativeExport);
+            }
+        }
+    }
+    return loadClipInitNamed(fallbackFile, exportName);
+}
+
+DataClipSlot* attachDataClip(MovieClip* cardClip, std::unique_ptr<DataClipSlot>& slot, const String& preferredFile,
+                             const String& fallbackFile, const String& exportName, const String& alternativeExport) {
+    if (cardClip == nullptr || slot != nullptr) {
+        return nullptr;
+    }
+    MovieClip* outer = cardClip->findMovieClip(data_clip::kOuterChild);
+    DisplayObject* placeholder = outer != nullptr ? outer->getChildByName(data_clip::kPlaceholder) : nullptr;
+    if (placeholder == nullptr) {
+        return nullptr;
+    }
+    slot = std::make_unique<DataClipSlot>(String(), String());
+    slot->setClip(pickClipExport(preferredFile, fallbackFile, exportName, alternativeExport));
+    slot->placeAtPlaceholder(outer, String(data_clip::kPlaceholder), data_clip::kFitMode, data_clip::kAlignMode);
+    if (MovieClip* clip = slot->getClip()) {
+        clip->resumeForward();
+    }
+    placeholder->setVisible(false);
+    return slot.get();
 }
 
 } // namespace ql

@@ -60,4 +60,24 @@ public:
     static std::unique_ptr<DataClipSlot> forRow(const GameData* row);
 };
 
+// The clip of `exportName` from the preferred file when that file is named, loaded and has the export,
+// else its `alternativeExport` from the preferred file when it has that, else `exportName` from the
+// fallback file (each through loadClipInitNamed; null when that cannot make it).
+std::unique_ptr<MovieClip> pickClipExport(const String& preferredFile, const String& fallbackFile,
+                                          const String& exportName, const String& alternativeExport);
+
+namespace data_clip {
+// Where a card's clip keeps the placeholder of its data clip: the inner child inside the outer one.
+inline constexpr const char kOuterChild[] = "data";
+inline constexpr const char kPlaceholder[] = "data_placeholder";
+inline constexpr int kFitMode = 3;
+inline constexpr int kAlignMode = 1;
+} // namespace data_clip
+
+// A card's data clip: when the card's clip has the placeholder and `slot` is still empty, a new data clip
+// slot (without a row) takes the clip pickClipExport chooses from the four names, stands at the placeholder
+// (stretched to its box) playing, and the placeholder is hidden. The slot (null when nothing was made).
+DataClipSlot* attachDataClip(MovieClip* cardClip, std::unique_ptr<DataClipSlot>& slot, const String& preferredFile,
+                             const String& fallbackFile, const String& exportName, const String& alternativeExport);
+
 } // namespace ql

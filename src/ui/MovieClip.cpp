@@ -776,3 +776,25 @@ String nodeSuffix(const DisplayObject& node) {
 }
 
 } // namespace ql
+
+namespace ql {
+
+const String& MovieClip::getInstanceName(const DisplayObject* child) const {
+    for (size_t i = 0; child != nullptr && i < instances_.size(); ++i) {
+        if (instances_[i].get() == child) {
+            return getInstanceName(static_cast<int>(i));
+        }
+    }
+    return emptyText();
+}
+
+void MovieClip::setModeShallow(uint8_t mode) {
+    playbackMode = mode;
+    for (DisplayObject* child : children_) {
+        if (child->isMovieClip()) {
+            static_cast<MovieClip*>(child)->playbackMode = mode;
+        }
+    }
+}
+
+} // namespace ql

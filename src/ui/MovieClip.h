@@ -35,7 +35,10 @@ struct ClipPlacement;
 
 class MovieClip : public Sprite {
 public:
-    enum PlayState : uint8_t { kPlaying = 0, kPlayingToEnd = 1, kStopped = 2 };
+    // kPaused: held where it stands by pauseClipsRecursive until resumeClipsRecursive plays it on.
+    enum PlayState : uint8_t { kPlaying = 0, kPlayingToEnd = 1, kStopped = 2, kPaused = 3 };
+    // The frame label hasFixedLabel looks for.
+    static constexpr const char* kFixedLabel = "fixed";
 
     // Use ClipDefinition::instantiate or ClipFile::instantiateExport.
     MovieClip(const ClipFile& file, const ClipDefinition& definition);
@@ -83,6 +86,8 @@ public:
     int getRangeStart() const { return rangeStart_; }
     int getRangeEnd() const { return rangeEnd_; }
     bool isLoopingRange() const { return loopRange_; }
+    // A new play state; the frame timer starts again at 0 when it changes.
+    void setPlayState(uint8_t state);
     // The play range's end: none (-1, the clip plays on past its last frame) when open, else its last frame.
     void setPlayToEnd(bool open) { rangeEnd_ = open ? -1 : frameCount_ - 1; }
     float getFrameTimer() const { return frameTimer_; }
@@ -93,6 +98,19 @@ public:
     void gotoAndStop(int n);
     void playRangeOnce(int start, int end) { playRange(start, end, kPlayingToEnd, false); }
     void playLabelRange(const char* startLabel, const char* endLabel, bool loop);
+    void playBetweenLabels(const String& first, const String& second, bool loop) {
+        playLabelRange(first.c_str(), second.c_str(), loop);
+    }
+    // From the label to no end label (frame -1: the range stays open), not looping.
+    void playFromLabel(const String& label) { playLabelRange(label.c_str(), nullptr, false); }
+    // Plays from the current frame back (or on) to `frame` and stops there.
+    void playBackwardTo(int frame) { playRange(getCurrentFrame(), frame, kPlayingToEnd, false); }
+    // Whether a frame label equals kFixedLabel.
+    bool hasFixedLabel() const { return getFrameIndexByLabel(kFixedLabel) >= 0; }
+    // Whether the clip plays (forward or toward its range end).
+    bool isPlaying() const { return playState_ == kPlaying || playState_ == kPlayingToEnd; }
+    // The frame step mode of this clip and of each clip among its direct children (Sprite::playbackMode).
+    void setModeShallow(uint8_t mode);
     // Plays every frame once from frame 0 and stops on the last one.
     void play();
     void stop();
@@ -136,6 +154,8 @@ public:
     MovieClip* findDescendantClip(const String& name) const;
     // The name of instance slot `index` (empty when the definition gives none or the index is outside).
     const String& getInstanceName(int index) const;
+    // The name of the instance slot that holds `child` (empty when the clip does not hold it).
+    const String& getInstanceName(const DisplayObject* child) const;
 
     // The first instance with that name (ignoring case), of any kind / of the given kind; null when none.
     DisplayObject* getChildByName(const char* name) const;
@@ -196,7 +216,6 @@ private:
     void adoptInstance(std::unique_ptr<DisplayObject> instance);
     // After the instances: flags, interactivity, frame 0.
     void start();
-    void setPlayState(uint8_t state);
     void tweenToNextFrame(float fraction);
     // Whether a keyframe record of the current frame places instance slot `instance`.
     bool currentFrameMentions(size_t instance) const;

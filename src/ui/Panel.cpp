@@ -406,12 +406,16 @@ void Panel::setAnimationState(int state) {
         scale_ = 1.0f;
         setScale(1.0f);
     } else if (state == kClosed) {
-        if (liftsHomeBar() && !keepsHomeBarInPlace()) {
-            PopupManager::moveHomeBar(false);
-        }
-        if (PopupManager* popups = PopupManager::findInstance()) {
-            popups->onPanelClosed(this);
-        }
+        runClosedHooks();
+    }
+}
+
+void Panel::runClosedHooks() {
+    if (liftsHomeBar() && !keepsHomeBarInPlace()) {
+        PopupManager::moveHomeBar(false);
+    }
+    if (PopupManager* popups = PopupManager::findInstance()) {
+        popups->onPanelClosed(this);
     }
 }
 
@@ -459,7 +463,13 @@ void Panel::close() {
         soundHook()(closeSound_);
     }
     if (!animatesClose()) {
-        setAnimationState(kClosed);
+        if (state_ == kClosed) {
+            // Closed again: from a new start, and the popups below are sorted out once more.
+            timer_ = 0.0f;
+            runClosedHooks();
+        } else {
+            setAnimationState(kClosed);
+        }
     } else if (state_ != kClosing) {
         // A closed panel closed again plays its closing once more.
         state_ = kClosing;
@@ -544,12 +554,14 @@ void Panel::showHeader() {
     float width = 0, height = 0;
     PopupManager::usableScreen(width, height);
     // Wide screens only: on a narrower one the buttons stay where the header has them.
-    const float shift = width > kDesignWidth ? (width - kDesignWidth) * 0.5f : 0.0f;
+    const bool wide = width > kDesignWidth;
     if (homeButton_ == nullptr && header_->getChildByName(kHeaderHomeName) != nullptr) {
         if (GameButton* button = adoptGameButton(*header_, kHeaderHomeName)) {
             button->setSound(popupButtonSound());
             button->setListener(this);
-            button->setPosition(button->getX() + shift, button->getY());
+            if (wide) {
+                shiftRightForWideScreen(button);
+            }
             homeButton_ = button;
         }
     }
@@ -557,12 +569,14 @@ void Panel::showHeader() {
         if (GameButton* button = adoptGameButton(*header_, kHeaderBackName)) {
             button->setSound(buttonSound());
             button->setListener(this);
-            button->setPosition(button->getX() - shift, button->getY());
+            if (wide) {
+                shiftLeftForWideScreen(button);
+            }
             backButton_ = button;
         }
     }
-    if (DisplayObject* left = header_->getChildByName(kHeaderLeftPart)) {
-        left->setPosition(left->getX() - shift, left->getY());
+    if (wide) {
+        shiftLeftForWideScreen(header_->getChildByName(kHeaderLeftPart));
     }
     if (DisplayObject* bar = header_->getChildByName(kHeaderBar)) {
         // The usable width plus twice the larger side inset: the bar is centred on the usable area, so with
@@ -581,6 +595,27 @@ void Panel::showHeader() {
         if (name != nullptr) {
             clip->getChildByName(name)->setVisible(false);
         }
+    }
+}
+
+namespace {
+// Half of what the usable screen has beyond the design width (negative on a narrower screen).
+float wideScreenShift() {
+    float width = 0, height = 0;
+    PopupManager::usableScreen(width, height);
+    return (width - Panel::kDesignWidth) * 0.5f;
+}
+} // namespace
+
+void shiftLeftForWideScreen(DisplayObject* object) {
+    if (object != nullptr) {
+        object->setPosition(object->getX() - wideScreenShift(), object->getY());
+    }
+}
+
+void shiftRightForWideScreen(DisplayObject* object) {
+    if (object != nullptr) {
+        object->setPosition(object->getX() + wideScreenShift(), object->getY());
     }
 }
 

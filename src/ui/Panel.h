@@ -176,7 +176,8 @@ public:
     // base's calls it itself).
     void updateOpenCloseAnimation(float dt);
     // Closes: no more touches, the close sound, then closed at once or the closing animation (a second
-    // call while it runs changes nothing; on a closed panel it runs again).
+    // call while it runs changes nothing; on a closed panel it runs again). Closed at once, a panel closed
+    // already starts its closed time anew and has the popups below sorted out again.
     virtual void close();
     void requestDestroy() { destroyRequested_ = true; }
     bool isDestroyRequested() const { return destroyRequested_; }
@@ -275,6 +276,9 @@ protected:
 private:
     void buildBackdrop();
     void setUpLook();
+    // What reaching the closed state does: the home bar goes back to the home screen when the panel had
+    // lifted it, and the popup manager sorts out which popups are drawn (this one no longer counts).
+    void runClosedHooks();
 
     PanelLook look_;
     std::unique_ptr<MovieClip> header_;
@@ -301,6 +305,11 @@ private:
     bool destroyRequested_ = false;
     std::vector<GameButton*> adopted_; // owned by the clips they sit in
 };
+
+// Moves the object left / right by half of what the usable screen has beyond the 1024-unit design width
+// (on a narrower screen the other way), y unchanged; null is ignored.
+void shiftLeftForWideScreen(DisplayObject* object);
+void shiftRightForWideScreen(DisplayObject* object);
 
 // Process-wide clip files made in code, found by name where panels look for the files of their parts
 // (before the loaded ones). Registering a name again replaces the file; null removes it.

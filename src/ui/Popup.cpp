@@ -591,6 +591,8 @@ const std::vector<SharedPopupKind>& sharedPopupKinds() {
          "confirmations) all answer kind 3"},
         {16, {"PageStackPopup", "Table1ListPanel"},
          "the page stack popup and the table-1 list panel: two popups; an open one refuses the other"},
+        {33, {"RequestPanel", "GroupJoinPopup"},
+         "the request panel and the popup that shows a group before it is joined: two popups, both made by name"},
         {29, {"WebContentPopup", "ConnectionPopup"},
          "the notice web view popup (the web content popup) and the connection popup whose rows lead to its pages"},
         {Popup::kDefaultKind,
@@ -601,6 +603,8 @@ const std::vector<SharedPopupKind>& sharedPopupKinds() {
         {61, {"ThemeRewardPopup", "ModelEntryPopup"},
          "the entry contents popups: the theme reward and the model entry popup's contents form (the others come "
          "with their screens)"},
+        {69, {"EventInfoPopup", "RecordListPopup"},
+         "the event info popup and the record list confirmation: two popups; an open one refuses the other"},
         {88, {"NamePanel", "WebContentPopup"}, "the name panel and the web page popup (its download pages)"},
         {98, {"RewardClaimPopup", "ItemRewardPopup", "SlotRewardPopup"}, "the reward claim and its item and slot forms"},
         {99, {"SectionListPopup", "TabPanelPopup"}, "the section list and the tabbed mode popup the home switches"},

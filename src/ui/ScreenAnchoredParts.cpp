@@ -47,6 +47,19 @@ std::unique_ptr<MovieClip> addScreenAnchoredPart(Sprite& holder, const ClipFile&
     return part;
 }
 
+MovieClip* addScreenAnchoredPartAt(Sprite& holder, const ClipFile& file, const String& baseName, int kind,
+                                   std::vector<std::unique_ptr<MovieClip>>& table) {
+    std::unique_ptr<MovieClip> part = addScreenAnchoredPart(holder, file, baseName, kind);
+    if (part == nullptr) {
+        return nullptr; // also every kind outside 0..9
+    }
+    if (table.size() <= static_cast<size_t>(kind)) {
+        table.resize(static_cast<size_t>(kind) + 1);
+    }
+    table[static_cast<size_t>(kind)] = std::move(part);
+    return table[static_cast<size_t>(kind)].get();
+}
+
 void addScreenAnchoredParts(Sprite& holder, const ClipFile& file, const String& baseName,
                             std::vector<std::unique_ptr<MovieClip>>& parts) {
     parts.emplace_back();

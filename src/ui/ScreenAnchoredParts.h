@@ -28,6 +28,10 @@ void screenAnchorPoint(int kind, float width, float height, float& x, float& y);
 // it; the caller owns it). Null, quietly, when the file has no such export: most bases have only some kinds.
 std::unique_ptr<MovieClip> addScreenAnchoredPart(Sprite& holder, const ClipFile& file, const String& baseName,
                                                  int kind);
+// addScreenAnchoredPart; a part that was made is also kept at table[kind] (the table grows to hold the
+// kind; an entry there before is replaced). The part, or null.
+MovieClip* addScreenAnchoredPartAt(Sprite& holder, const ClipFile& file, const String& baseName, int kind,
+                                   std::vector<std::unique_ptr<MovieClip>>& table);
 // Appends an empty entry and then the parts of kinds 0 to 9 in order (null where missing): the part of
 // kind k ends at index k + 1 of what was appended.
 void addScreenAnchoredParts(Sprite& holder, const ClipFile& file, const String& baseName,

@@ -1,5 +1,7 @@
 #include "ui/ValueWatcher.h"
 
+#include <cstddef>
+
 namespace ql {
 
 bool ValueWatcher::pairsDiffer(const Pairs& old, const Pairs& now) const {

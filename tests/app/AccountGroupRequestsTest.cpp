@@ -280,7 +280,7 @@ TEST_F(AccountGroupRequestsTest, TheRequestTableStartsAndResetsEmptyAndOwnsItsWa
     // A fresh group state: no group, no own member entry, an empty text and a table at its rest state.
     GroupState fresh;
     EXPECT_TRUE(fresh.getGroupId().isZero());
-    EXPECT_EQ(fresh.getMemberRecord(), nullptr);
+    EXPECT_EQ(fresh.getOwnPresence(), nullptr);
     EXPECT_TRUE(fresh.textHolder().text().isEmpty());
     EXPECT_FALSE(fresh.isRequestPending());
     const TallyListController::Status rest{0, -1, -1, false};

@@ -13,8 +13,6 @@
 #include "app/ConfirmRequestPopup.h"
 #include "app/ListWaitPanel.h"
 #include "app/ContentPopup.h"
-#include "app/GroupEntryLists.h"
-#include "app/GroupEventPopup.h"
 #include "app/HomeEventPopups.h"
 #include "app/HomeModelViews.h"
 #include "app/HomeScreenActions.h"
@@ -63,7 +61,6 @@ TEST_F(GamePopupKindsTest, EveryKindTheGameOpensIsRegisteredForItsClass) {
         {account_flow::kPopupKind, nullptr, test::isPopupOf<AccountFlowPopup>},
         {IndexedPopup::kKind, nullptr, test::isPopupOf<IndexedPopup>},
         {model_entries::kCollectorPopupKind, nullptr, test::isPopupOf<EntryCollectingPopup>},
-        {group_entries::kGroupEventPopupKind, nullptr, test::isPopupOf<GroupEventPopup>},
         {Popup::kDefaultKind, "model", test::isPopupOf<ModelPopup>},
         {LevelUpPopup::kKind, nullptr, test::isPopupOf<LevelUpPopup>},
         {InfoPagesPopup::kKind, nullptr, test::isPopupOf<InfoPagesPopup>},

@@ -8,7 +8,8 @@
 
 #include "app/ClientSession.h"
 #include "app/GroupEntryLists.h"
-#include "app/GroupEventPopup.h"
+#include "app/GroupViews.h"
+#include "ui/PagedPopup.h"
 #include "app/LoadingState.h"
 #include "app/PlayerPopup.h"
 #include "net/CatalogueMessage.h"
@@ -172,30 +173,6 @@ TEST_F(GroupEntryListsTest, RowValuesByKeyAndTheNoticesOfGroupResults) {
     }
 }
 
-// Code 114 opens the group event popup once (a second 114 while it is open opens no other and shows no
-// notice); code 113 shows its notice and closes the popup.
-TEST_F(GroupEntryListsTest, GroupResultsOpenAndCloseTheGroupEventPopup) {
-    PopupManager* popups = ql::test::testPopupManager();
-    ASSERT_NE(popups, nullptr);
-    auto result = [this](int32_t code) {
-        deliver(group_entries::kGroupResultType, [code](FieldRecord& f) { f.setNumber("code", code); });
-    };
-    result(group_entries::kOpensRequestPopupCode);
-    auto* open = dynamic_cast<GroupEventPopup*>(popups->findPopupByType(group_entries::kGroupEventPopupKind));
-    ASSERT_NE(open, nullptr);
-    EXPECT_FALSE(open->title().isEmpty());
-    const int count = popups->getPopupCount();
-    result(group_entries::kOpensRequestPopupCode);
-    EXPECT_EQ(popups->getPopupCount(), count);
-    EXPECT_EQ(popups->findPopupByType(group_entries::kGroupEventPopupKind), open);
-    EXPECT_TRUE(GroupEntryLists::instance().lastResultNotice().isEmpty());
-
-    result(group_entries::kClosesEventPopupCode);
-    EXPECT_FALSE(GroupEntryLists::instance().lastResultNotice().isEmpty());
-    EXPECT_EQ(popups->findPopupByType(group_entries::kGroupEventPopupKind), nullptr);
-    EXPECT_TRUE(open->isClosing() || open->isClosed());
-}
-
 // Codes 70, 81 and 82 take the open paged popup back a page; code 20 gives the current home's linked
 // context a pair (1, 1).
 class PagedProbe final : public Popup, public IPagedPopup {
@@ -239,6 +216,51 @@ TEST_F(GroupEntryListsTest, GroupResultsGoBackAPageAndAddTheHomesPair) {
     modes.reset();
     setModeManager(game.modeManager());
     ModeManager::setModeFactory(ModeKind::kHome, nullptr);
+}
+
+// The group popup's current page hears every group result first (also code 114, which then opens the
+// event popup).
+class ResultNotingGroupPopup final : public Popup, public IGroupPopup {
+public:
+    class Page final : public TabPage {
+    public:
+        explicit Page(std::vector<int64_t>& codes) : TabPage(1), codes_(codes) {}
+        int handleMessage(const Message& message) override {
+            if (const auto* catalogue = dynamic_cast<const CatalogueMessage*>(&message)) {
+                codes_.push_back(const_cast<CatalogueMessage*>(catalogue)->fields().number("code"));
+            }
+            return 0;
+        }
+
+    private:
+        std::vector<int64_t>& codes_;
+    };
+    ResultNotingGroupPopup() : Popup(group_views::kGroupPopupKind), page_(codes) {}
+    void* popupInterface(const PopupInterfaceTag& tag) override {
+        return &tag == &IGroupPopup::kPopupInterface ? static_cast<IGroupPopup*>(this) : Popup::popupInterface(tag);
+    }
+    TabPage* currentPage() override { return &page_; }
+    void showGroupInfo(std::unique_ptr<GroupInfoRecord>) override {}
+    void setContent(bool) override {}
+    bool showsSearchPanel() const override { return false; }
+    void forwardGroupListMessage(const Message&) override {}
+    std::vector<int64_t> codes;
+
+private:
+    Page page_;
+};
+
+TEST_F(GroupEntryListsTest, TheGroupPopupHearsEveryGroupResultFirst) {
+    PopupManager* popups = ql::test::testPopupManager();
+    ASSERT_NE(popups, nullptr);
+    auto group = std::make_unique<ResultNotingGroupPopup>();
+    ResultNotingGroupPopup* shown = group.get();
+    ASSERT_TRUE(popups->showPopup(std::move(group)));
+    for (const int32_t code : {5, group_entries::kOpensRequestPopupCode, group_entries::kClosesEventPopupCode}) {
+        deliver(group_entries::kGroupResultType, [code](FieldRecord& f) { f.setNumber("code", code); });
+    }
+    EXPECT_EQ(shown->codes, (std::vector<int64_t>{5, group_entries::kOpensRequestPopupCode,
+                                                  group_entries::kClosesEventPopupCode}));
 }
 
 } // namespace

@@ -109,7 +109,7 @@ TEST(GroupMemberRecordTest, ARowRecordTakesTheMembersShownFields) {
     member.fields().setNumber("lastSeenSeconds", 7200);
     namedRowRefs(member.fields().record("displayRecord"))->name = String("Mira");
     namedRowRefs(member.fields().record("displayRecord"))->rowA = 5;
-    const GroupMemberRecord record = GroupMemberRecord::of(member);
+    const MemberRowRecord record = MemberRowRecord::of(member);
     EXPECT_EQ(record.id, LongId(3, 42));
     EXPECT_EQ(record.lastSeenSeconds, 7200);
     EXPECT_EQ(std::string(record.name.c_str()), "Mira");
@@ -118,13 +118,13 @@ TEST(GroupMemberRecordTest, ARowRecordTakesTheMembersShownFields) {
 }
 
 TEST(GroupMemberRecordTest, TheNamedRowRefsAreReplacedOrDropped) {
-    GroupMemberRecord record;
+    MemberRowRecord record;
     auto refs = std::make_unique<NamedRowRefs>();
     refs->name = String("Ada");
     refs->rowA = 7;
     record.setNamedRowRefs(std::move(refs));
     ASSERT_TRUE(record.namedRowRefs.has_value());
-    const GroupMemberRecord copy = record;
+    const MemberRowRecord copy = record;
     auto other = std::make_unique<NamedRowRefs>();
     other->rowB = 9;
     record.setNamedRowRefs(std::move(other));

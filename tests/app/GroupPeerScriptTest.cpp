@@ -4,6 +4,7 @@
 // are after each message. The end-to-end run against ql-peer checks the same in a running client.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "app/PlayerStatusCache.h"
 #include "net/CatalogueMessage.h"
 #include "ui/PagedPopup.h"
+#include "ui/Popup.h"
 #include "ui/PopupManager.h"
 
 namespace ql {
@@ -72,9 +74,21 @@ constexpr Expected kSteps[] = {
     {24399, 1, "none", -1, 1, 0, 1, false}, // leaving: the members go, the stream empties, the team stays
 };
 
+// The event popup's own class lives in the screens library: a plain popup of its kind stands in.
+class EventPopupStandIn final : public Popup {
+public:
+    EventPopupStandIn() : Popup(group_entries::kGroupEventPopupKind) {}
+};
+
 class GroupPeerScriptTest : public ::testing::Test {
 protected:
+    void SetUp() override {
+        ASSERT_TRUE(PopupKindRegistry::instance().registerKind<EventPopupStandIn>(
+            group_entries::kGroupEventPopupKind, String("test_group_event"),
+            [](int) { return std::make_unique<EventPopupStandIn>(); }));
+    }
     void TearDown() override {
+        PopupKindRegistry::instance().unregisterName(String("test_group_event"));
         PopupManager::destroyInstance();
         destroyLazyPanelA();
         destroyPlayerStatusCache();
@@ -124,7 +138,7 @@ TEST_F(GroupPeerScriptTest, EachMessageLeavesTheGroupAsExpected) {
         EXPECT_EQ(group.isInGroup() ? std::to_string(id.high) + "-" + std::to_string(id.low) : std::string("none"),
                   step.group);
         EXPECT_EQ(group.members() != nullptr ? static_cast<int>(group.members()->size()) : -1, step.members);
-        EXPECT_EQ(static_cast<int>(group.memberStatuses().size()), step.teams);
+        EXPECT_EQ(static_cast<int>(group.streamEntries().size()), step.teams);
         EXPECT_EQ(static_cast<int>(getLazyPanelA()->getTeamPart()->items.size()), step.stream);
         EXPECT_EQ(eventPopups(*popups), step.eventPopups);
     }

@@ -2,6 +2,7 @@
 // group mates' teams, the contacts' presence records, and the pages of the open paged popup that take
 // group messages first.
 #include "app/ChatPanels.h"
+#include "app/ChatPanelSlot.h"
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -11,6 +12,8 @@
 
 #include "app/ClientSession.h"
 #include "app/GroupState.h"
+#include "app/GroupRecords.h"
+#include "app/GroupViews.h"
 #include "app/LazyPanel.h"
 #include "app/LoadingState.h"
 #include "app/ScreenPopupMaker.h"
@@ -242,7 +245,7 @@ TEST_F(GroupStateMembershipTest, TeamsAndPresenceRecordsWithTheirVersions) {
     GroupState state;
     const auto teams = [&state] {
         std::string text;
-        for (const FieldRecord& held : state.memberStatuses()) {
+        for (const FieldRecord& held : state.streamEntries()) {
             const GroupMemberStatus* s = groupMemberStatus(const_cast<FieldRecord&>(held));
             text += (text.empty() ? "" : " ") + std::to_string(s->id.low) + ":" + std::to_string(s->c);
         }
@@ -274,7 +277,7 @@ TEST_F(GroupStateMembershipTest, TeamsAndPresenceRecordsWithTheirVersions) {
     presence(1);
     presence(2);
     EXPECT_EQ(state.pendingCount(), 2);
-    EXPECT_EQ(state.events().size(), 2u);
+    EXPECT_EQ(state.pendingEntries().size(), 2u);
     EXPECT_TRUE(state.isTeamFromContact(0));
     EXPECT_EQ(state.presenceVersion(), presenceBefore + 3);
     const auto gone = [&state](int32_t low) {
@@ -367,6 +370,183 @@ TEST_F(GroupStateMembershipTest, RankingListsOfCodesOneAndTwoGoToThePagesFirst) 
     list(1);
     EXPECT_EQ(panelKind, 1) << "no page takes it";
     installScreenPopupMaker(previous);
+}
+
+// Stands for the group views the group state finds by kind: the group popup (65, with a current page that
+// notes what it is offered), the popup shown before joining a group (33), the profile popup (63) and the
+// record popup (103). Each notes what it hears as "<kind>:<what>".
+class GroupViewProbe final : public Popup,
+                             public IGroupPopup,
+                             public IGroupJoinPopup,
+                             public IProfileMessageTaker,
+                             public IGroupRecordViews {
+public:
+    GroupViewProbe(int kind, std::vector<std::string>& heard) : Popup(kind), heard_(heard), page_(0, offered_) {}
+    void* popupInterface(const PopupInterfaceTag& tag) override {
+        const int kind = getKind();
+        if (&tag == &IGroupPopup::kPopupInterface && kind == group_views::kGroupPopupKind) {
+            return static_cast<IGroupPopup*>(this);
+        }
+        if (&tag == &IGroupJoinPopup::kPopupInterface && kind == group_views::kGroupJoinPopupKind) {
+            return static_cast<IGroupJoinPopup*>(this);
+        }
+        if (&tag == &IProfileMessageTaker::kPopupInterface && kind == group_views::kProfilePopupKind) {
+            return static_cast<IProfileMessageTaker*>(this);
+        }
+        if (&tag == &IGroupRecordViews::kPopupInterface && kind == group_views::kRecordPopupKind) {
+            return static_cast<IGroupRecordViews*>(this);
+        }
+        return Popup::popupInterface(tag);
+    }
+    TabPage* currentPage() override { return withPage ? &page_ : nullptr; }
+    void showGroupInfo(std::unique_ptr<GroupInfoRecord> info) override {
+        const LongId* id = info != nullptr ? info->getGroupId() : nullptr;
+        note("info " + std::to_string(id != nullptr ? id->low : 0));
+    }
+    void setContent(bool forceSearch) override { note(forceSearch ? "search content" : "content"); }
+    bool showsSearchPanel() const override { return search; }
+    void forwardGroupListMessage(const Message& message) override { note("search " + std::to_string(message.messageType())); }
+    bool takeProfileMessage(MessagePtr& message) override {
+        if (kept_ != nullptr) {
+            note("declined");
+            return false;
+        }
+        kept_ = std::move(message);
+        note("kept");
+        return true;
+    }
+    void onMemberRecordChanged() override { note("member record"); }
+    void onSecondRecordChanged() override { note("second record"); }
+    void refreshPopup103() override { note("refresh"); }
+    // What the current page was offered.
+    const std::vector<int32_t>& offered() const { return offered_; }
+
+    bool withPage = true;
+    bool search = false;
+
+private:
+    void note(const std::string& what) { heard_.push_back(std::to_string(getKind()) + ":" + what); }
+    std::vector<std::string>& heard_;
+    std::vector<int32_t> offered_;
+    NotingPage page_;
+    MessagePtr kept_;
+};
+
+// Every group message reaches the group views that are open, in the order the group state hands it on; the
+// group popup's current page hears those it is offered. A popup of a group view's kind that is another
+// class hears nothing (the plain popup of kind 65 below).
+TEST_F(GroupStateMembershipTest, TheOpenGroupViewsHearTheirMessages) {
+    const auto otherDetails = [](FieldRecord& f) {
+        f.record("profile").record("entry").setId("id", LongId(8, 9));
+        f.record("profile").at("members").present = true;
+    };
+    const auto ownMember = [](FieldRecord& f) {
+        f.setId("groupId", LongId(8, 1));
+        f.record("member").setId("memberId", LongId(3, 7));
+    };
+    const auto profile = [](FieldRecord& f) { f.record("details").setId("id", LongId(3, 7)); };
+    struct Case {
+        const char* what;
+        int32_t type;
+        std::function<void(FieldRecord&)> fill;
+        std::vector<int> open;
+        bool search;
+        int result;
+        std::vector<std::string> heard;
+        std::vector<int32_t> pageOffered;
+    } const cases[] = {
+        {"group data", 24399, [](FieldRecord& f) { groupData(f, 1); }, {65, 103}, false, 1,
+         {"65:content", "103:refresh"}, {24399}},
+        {"group data, no view open", 24399, [](FieldRecord& f) { groupData(f, 1); }, {}, false, 1, {}, {}},
+        {"status update", 20207, [](FieldRecord&) {}, {65}, false, 1, {}, {20207}},
+        {"group info", 24313, [](FieldRecord&) {}, {65}, false, 1, {}, {24313}},
+        {"member joined", 24308, ownMember, {65}, false, 1, {}, {24308}},
+        {"member left", 24309, [](FieldRecord& f) { f.setId("groupId", LongId(8, 1)); }, {65}, false, 1, {}, {24309}},
+        {"another group's details", 24301, otherDetails, {65, 33}, false, 1, {"65:info 9", "33:info 9"}, {}},
+        {"the own group's details", 24301, [](FieldRecord& f) { ownDetails(f, {1}); f.record("profile").record("entry").setId("id", LongId(8, 1)); },
+         {65, 33}, false, 1, {"65:info 1"}, {}},
+        {"recommended groups, search shown", 24304, [](FieldRecord&) {}, {65}, true, 1, {"65:search 24304"}, {}},
+        {"searched groups, search shown", 24310, [](FieldRecord& f) { f.at("entries").present = true; }, {65}, true, 1,
+         {"65:search 24310"}, {}},
+        {"searched groups, own page shown", 24310, [](FieldRecord& f) { f.at("entries").present = true; }, {65}, false, 1,
+         {}, {}},
+        {"tally status", 22161, [](FieldRecord&) {}, {103}, false, 1, {"103:member record"}, {}},
+        {"group status", 22165, [](FieldRecord&) {}, {103}, false, 1, {"103:second record"}, {}},
+        {"profile, the profile popup waits", 24113, profile, {63}, false, 2, {"63:kept"}, {}},
+        {"profile, no profile popup", 24113, profile, {65, 33, 103}, false, 1, {}, {}},
+    };
+    for (const Case& c : cases) {
+        GroupState state;
+        deliver(state, 24399, [](FieldRecord& f) { groupData(f, 1); });
+        std::vector<std::string> heard;
+        PopupManager* popups = test::testPopupManager();
+        ASSERT_NE(popups, nullptr);
+        GroupViewProbe* groupPopup = nullptr;
+        for (const int kind : c.open) {
+            auto probe = std::make_unique<GroupViewProbe>(kind, heard);
+            probe->search = c.search;
+            if (kind == group_views::kGroupPopupKind) {
+                groupPopup = probe.get();
+            }
+            ASSERT_TRUE(popups->showPopup(std::move(probe))) << c.what;
+        }
+        EXPECT_EQ(deliver(state, c.type, c.fill), c.result) << c.what;
+        EXPECT_EQ(heard, c.heard) << c.what;
+        if (groupPopup != nullptr) {
+            EXPECT_EQ(groupPopup->offered(), c.pageOffered) << c.what;
+        }
+        PopupManager::destroyInstance();
+    }
+
+    // A second profile while the profile popup holds one: it declines, the open pages hear the message.
+    GroupState state;
+    std::vector<std::string> heard;
+    PopupManager* popups = test::testPopupManager();
+    ASSERT_TRUE(popups->showPopup(std::make_unique<GroupViewProbe>(group_views::kProfilePopupKind, heard)));
+    EXPECT_EQ(deliver(state, 24113, profile), 2);
+    EXPECT_EQ(deliver(state, 24113, profile), 1) << "declined, no pages: the caller deletes it";
+    openPages(24113);
+    EXPECT_EQ(deliver(state, 24113, profile), 2) << "a page took it";
+    EXPECT_EQ(heard, (std::vector<std::string>{"63:kept", "63:declined", "63:declined"}));
+    EXPECT_EQ(offered_, (std::vector<int32_t>{24113}));
+    PopupManager::destroyInstance();
+
+    // The chat popup's tab panel is refreshed by every group data (which tab and parts show depend on the
+    // membership).
+    class ChatTabsProbe final : public Popup, public IChatTabPanelHolder {
+    public:
+        ChatTabsProbe() : Popup(kChatPopupKind) {}
+        void* popupInterface(const PopupInterfaceTag& tag) override {
+            return &tag == &IChatTabPanelHolder::kPopupInterface ? static_cast<IChatTabPanelHolder*>(this)
+                                                                 : Popup::popupInterface(tag);
+        }
+        ChatTabPanel* chatTabPanel() override { return &tabs; }
+        ChatTabPanel tabs;
+    };
+    popups = test::testPopupManager();
+    auto chat = std::make_unique<ChatTabsProbe>();
+    int tabRefreshes = 0;
+    chat->tabs.onRefresh = [&tabRefreshes] { ++tabRefreshes; };
+    ASSERT_TRUE(popups->showPopup(std::move(chat)));
+    deliver(state, 24399, [](FieldRecord& f) { groupData(f, 1); });
+    deliver(state, 24399, [](FieldRecord& f) { groupData(f, 0); });
+    deliver(state, 24313, [](FieldRecord&) {});
+    EXPECT_EQ(tabRefreshes, 2);
+    PopupManager::destroyInstance();
+
+    // A plain popup of the group popup's kind, and a group popup without a page: nothing to hand over to.
+    popups = test::testPopupManager();
+    ASSERT_TRUE(popups->showPopup(std::make_unique<Popup>(group_views::kGroupPopupKind)));
+    EXPECT_EQ(findGroupPopup(), nullptr);
+    EXPECT_EQ(deliver(state, 24313, [](FieldRecord&) {}), 1);
+    PopupManager::destroyInstance();
+    popups = test::testPopupManager();
+    auto pageless = std::make_unique<GroupViewProbe>(group_views::kGroupPopupKind, heard);
+    pageless->withPage = false;
+    GroupViewProbe* shown = pageless.get();
+    ASSERT_TRUE(popups->showPopup(std::move(pageless)));
+    EXPECT_EQ(deliver(state, 24313, [](FieldRecord&) {}), 1);
+    EXPECT_TRUE(shown->offered().empty());
 }
 
 } // namespace group_membership_test

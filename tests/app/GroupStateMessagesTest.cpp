@@ -12,6 +12,9 @@
 #include <string>
 
 #include "app/GroupState.h"
+#include "app/ServerFloatingTexts.h"
+#include "TestPopupManager.h"
+#include "ui/PopupManager.h"
 #include "app/LazyPanel.h"
 #include "app/ScaleToggle.h"
 #include "data/GameData.h"
@@ -64,11 +67,11 @@ TEST(GroupStateMessagesTest, ANewGroupStateStartsEmpty) {
     EXPECT_EQ(group.shareKind, 0);
     EXPECT_FALSE(group.sharePending);
     EXPECT_EQ(group.sharePayload(), nullptr);
-    for (const auto& array : group.ownedArrays) {
+    for (const auto* array : {group.auxListA.get(), group.auxListB.get()}) {
         ASSERT_NE(array, nullptr);
         EXPECT_TRUE(array->isEmpty());
     }
-    EXPECT_NE(group.ownedArrays[0].get(), group.ownedArrays[1].get());
+    EXPECT_NE(group.auxListA.get(), group.auxListB.get());
     EXPECT_EQ(group.suggestedEntry, nullptr);
     EXPECT_EQ(group.suggestedTeam, nullptr);
     EXPECT_FALSE(group.suggestedTeamChanged || group.suggestedEntryChanged);
@@ -177,7 +180,7 @@ TEST(GroupStateMessagesTest, OwnGroupStatusesAndEvents) {
     };
     const auto statuses = [&state] {
         std::string text;
-        for (const FieldRecord& held : state.memberStatuses()) {
+        for (const FieldRecord& held : state.streamEntries()) {
             const GroupMemberStatus* s = groupMemberStatus(const_cast<FieldRecord&>(held));
             text += (text.empty() ? "" : " ") + std::to_string(s->id.low) + ":" + std::to_string(s->a);
         }
@@ -210,7 +213,7 @@ TEST(GroupStateMessagesTest, OwnGroupStatusesAndEvents) {
     ASSERT_EQ(state.eventsAddedAt(), (std::vector<int64_t>{1'800'000'000})) << "stamped by the wall clock";
     deliver(state, 24555, [](FieldRecord& f) { f.setId("playerId", LongId(3, 7)); });
     EXPECT_TRUE(state.eventsAddedAt().empty());
-    EXPECT_TRUE(state.events().empty());
+    EXPECT_TRUE(state.pendingEntries().empty());
     EXPECT_EQ(state.eventsAdded(), 1);
     EXPECT_EQ(state.eventsRemoved(), 1);
 
@@ -398,7 +401,7 @@ TEST(GroupStateMessagesTest, TheShareTextExpiresOnTheHomeLogicClock) {
     int64_t home = 1000;
     state.setHomeClock([&home] { return home; });
     state.setClock([] { return int64_t{5}; }); // the steady clock plays no part
-    EXPECT_EQ(deliver(state, 23302, [](FieldRecord& f) { f.setNumber("code", 2); }), 0);
+    EXPECT_EQ(deliver(state, 23302, [](FieldRecord& f) { f.setNumber("code", 2); }), 1);
     EXPECT_EQ(state.sharePayload(), nullptr);
     EXPECT_EQ(deliver(state, 23302, [](FieldRecord& f) {
                   f.setNumber("code", 1);
@@ -454,8 +457,8 @@ TEST(GroupStateMessagesTest, CachedTextFromItsAnswer) {
     GroupState state;
     state.setHomeClock([&clock] { return clock; });
     EXPECT_TRUE(state.cachedText().isStale(clock));
-    // Another code is a result the dispatcher shows as a coded answer: the group state leaves it.
-    EXPECT_EQ(deliver(state, 23302, [](FieldRecord& f) { f.setNumber("code", 3); f.setText("text", String("no")); }), 0);
+    // Another code is a result the player is told about: its text is not kept.
+    EXPECT_EQ(deliver(state, 23302, [](FieldRecord& f) { f.setNumber("code", 3); f.setText("text", String("no")); }), 1);
     EXPECT_EQ(state.cachedText().text(), nullptr);
     EXPECT_EQ(deliver(state, 23302, [](FieldRecord& f) { f.setNumber("code", 1); f.setText("text", String("motd")); }), 1);
     ASSERT_NE(state.cachedText().text(), nullptr);
@@ -467,6 +470,39 @@ TEST(GroupStateMessagesTest, CachedTextFromItsAnswer) {
     deliver(state, 23302, [](FieldRecord& f) { f.setNumber("code", 1); });
     EXPECT_EQ(state.cachedText().text(), nullptr);
     EXPECT_TRUE(state.cachedText().isStale(clock));
+}
+
+// The codes other than 1 are told in the middle of the screen: codes 3, 4 and 5 each by its own text,
+// every other code by the text of code 2; none keeps a text.
+TEST(GroupStateMessagesTest, TheShareTextsOtherCodesShowTheirCentredTexts) {
+    PopupManager* popups = test::testPopupManager();
+    ASSERT_NE(popups, nullptr);
+    const auto shows = [&popups](const String& text) {
+        for (int i = 0; i < PopupManager::kFloatingSlots; ++i) {
+            const FloatingTextSlot& slot = popups->floatingSlot(i);
+            if (slot.clip != nullptr && slot.clip->getText().view() == text.view()) {
+                return true;
+            }
+        }
+        return false;
+    };
+    const struct {
+        int32_t code;
+        int32_t textOf;
+    } cases[] = {{0, 2}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 2}, {-7, 2}};
+    for (const auto& c : cases) {
+        GroupState state;
+        EXPECT_EQ(deliver(state, 23302, [&c](FieldRecord& f) { f.setNumber("code", c.code); }), 1) << c.code;
+        EXPECT_EQ(state.cachedText().text(), nullptr) << c.code;
+        const String shown = codedAnswerFloatingText(23302, c.textOf);
+        EXPECT_TRUE(shows(shown)) << c.code;
+        if (c.textOf != 2) {
+            EXPECT_FALSE(shows(codedAnswerFloatingText(23302, 2))) << c.code;
+        }
+        PopupManager::destroyInstance();
+        popups = test::testPopupManager();
+    }
+    PopupManager::destroyInstance();
 }
 
 // A fresh text is not asked for; a stale one is let go when it is asked for again, sent or not.

@@ -499,3 +499,46 @@ TEST_F(HomeHolderReactionsTest, ConfigurationValue15GoesToTheGameAndStartsTheBri
 
 } // namespace
 } // namespace ql
+
+namespace ql {
+namespace {
+
+// The indexed popup made from its constructor's arguments: the list index and the mode, of kind 75, found
+// once shown.
+TEST_F(HomeHolderReactionsTest, AnIndexedPopupIsMadeFromItsIndexAndMode) {
+    const struct {
+        int32_t index;
+        int mode;
+    } cases[] = {{0, 0}, {3, 0}, {7, 1}, {-1, 1}};
+    for (const auto& c : cases) {
+        std::unique_ptr<IndexedPopup> made = createIndexedPopup(c.index, c.mode);
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->getPopupKind(), IndexedPopup::kKind) << c.index;
+        EXPECT_EQ(made->index(), c.index);
+        EXPECT_EQ(made->mode(), c.mode);
+        IndexedPopup* shown = showOwned(std::move(made));
+        EXPECT_EQ(findIndexedPopup(), shown);
+        popups->closeAll();
+        popups->update(1.0f);
+    }
+    EXPECT_EQ(createIndexedPopup(5)->mode(), 0) << "mode 0 unless named";
+}
+
+// The home screen holder answers its social list's rebuild count; no holder answers 0.
+TEST_F(HomeHolderReactionsTest, TheSocialListCountIsTheHoldersRebuildCount) {
+    EXPECT_EQ(getSocialListCount(nullptr), 0);
+    ReadyHome home(nullptr);
+    HomeScreenHolder* holder = home.mode->controller();
+    ASSERT_NE(holder, nullptr);
+    const struct {
+        bool rebuildNow;
+        int32_t count;
+    } steps[] = {{false, 0}, {true, 1}, {false, 1}, {true, 2}};
+    for (const auto& step : steps) {
+        holder->markSocialListDirty(step.rebuildNow);
+        EXPECT_EQ(getSocialListCount(holder), step.count) << step.rebuildNow;
+    }
+}
+
+} // namespace
+} // namespace ql

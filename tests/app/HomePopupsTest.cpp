@@ -478,6 +478,32 @@ TEST_F(HomePopupsTest, ALadderRewardShowsItsSlotsAmountElseItsValue) {
     }
 }
 
+// The opener links the tier popup to the running home's model: list 10 for a reward's row refreshes the
+// view that shows the row, not the one without a row.
+TEST_F(HomePopupsTest, TheOpenedLadderTierFollowsTheHomesModel) {
+    GameData* shown = &a;
+    ReadyHome home(nullptr, [shown](HomeContext& context) {
+        auto ladder = std::make_unique<RewardLadder>();
+        ladder->head = std::make_unique<RewardLadderStep>();
+        auto tier = std::make_unique<RewardLadderTier>();
+        for (GameData* row : {static_cast<GameData*>(nullptr), shown}) {
+            auto slot = std::make_unique<RewardLadderSlot>();
+            slot->reward = std::make_unique<RewardEntry>(3, 1, row, -1);
+            tier->slots.push_back(std::move(slot));
+        }
+        ladder->head->tiers.push_back(std::move(tier));
+        context.setLadder(std::move(ladder));
+    });
+    ASSERT_TRUE(openCombinedEntryPopup(0, home.mode.get()));
+    CombinedEntryPopup* tier = open<CombinedEntryPopup>(CombinedEntryPopup::kKind);
+    ASSERT_NE(tier, nullptr);
+    ASSERT_EQ(tier->views().size(), 2u);
+    ASSERT_EQ(tier->views()[1].reward->row, shown);
+    home.mode->getListener().list10.fire(shown);
+    EXPECT_EQ(tier->viewRefreshes(0), 0);
+    EXPECT_EQ(tier->viewRefreshes(1), 1);
+}
+
 TEST_F(HomePopupsTest, ALadderTierAlreadyDoneRefusesTheChoiceAndStaysOpen) {
     ReadyHome home(nullptr, ladderFill(1));
     ASSERT_TRUE(openCombinedEntryPopup(1, home.mode.get()));

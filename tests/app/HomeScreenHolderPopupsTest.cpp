@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "app/ModeScreenRoot.h"
+
 #include "GamePopupsTest.h"
 #include "ReadyHome.h"
 #include "RecordingRewardViews.h"
@@ -356,7 +358,10 @@ TEST_F(HomeScreenHolderPopupsTest, TheHomeScreenStandsOnTheStageUnderThePopupsWh
         ASSERT_NE(holder, nullptr);
         ASSERT_NE(holder->homeScreen, nullptr);
         // In the game's home layer, the stage's bottom child.
-        EXPECT_EQ(holder->homeScreen->getParent(), &game.homeLayer());
+        ASSERT_NE(holder->screenRoot, nullptr);
+        EXPECT_EQ(holder->homeScreen->getParent(), holder->screenRoot.get());
+        EXPECT_EQ(holder->screenRoot->getParent(), &game.homeLayer());
+        EXPECT_EQ(holder->screenRoot->backLayer(), nullptr); // no battle layers at home
         EXPECT_EQ(game.homeLayer().getParent(), &stage->root());
         EXPECT_EQ(stage->root().getChildIndex(&game.homeLayer()), 0);
         const DisplayObject* popupsOnRoot = popups;
@@ -377,7 +382,7 @@ TEST_F(HomeScreenHolderPopupsTest, TheHomeScreenStandsOnTheStageUnderThePopupsWh
     {
         ReadyHome home(nullptr); // a home that is destroyed without leaving
         ASSERT_NE(home.mode->controller()->homeScreen, nullptr);
-        EXPECT_EQ(home.mode->controller()->homeScreen->getParent(), &game.homeLayer());
+        EXPECT_EQ(home.mode->controller()->homeScreen->getParent()->getParent(), &game.homeLayer());
         EXPECT_EQ(stage->root().getNumChildren(), childrenBefore);
     }
     // The home screen leaves the stage with the home, and so does the popup manager, which the home deletes.

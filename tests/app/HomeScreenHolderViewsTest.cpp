@@ -120,10 +120,13 @@ TEST_F(HomeScreenHolderViewsTest, TheThemeFileIsLoadedForTheHomeOnlyWhenNobodyHa
             EXPECT_TRUE(themeFileRegistered());
             if (c.background) {
                 ASSERT_NE(holder->backgroundClip, nullptr) << c.theme;
-                // In the game's home layer, under the home screen.
+                // In the game's home layer, under the screen root that holds the home screen.
                 Sprite& layer = GameInstance::current()->homeLayer();
                 EXPECT_EQ(holder->backgroundClip->getParent(), &layer);
-                EXPECT_LT(layer.getChildIndex(holder->backgroundClip.get()), layer.getChildIndex(holder->homeScreen.get()));
+                const DisplayObject* root = holder->homeScreen->getParent();
+                ASSERT_NE(root, nullptr);
+                EXPECT_EQ(root->getParent(), &layer);
+                EXPECT_LT(layer.getChildIndex(holder->backgroundClip.get()), layer.getChildIndex(root));
                 // The names the clip was made from are kept for the screens.
                 EXPECT_EQ(homeBackgroundNames()[0], String(kThemeFile));
                 EXPECT_EQ(homeBackgroundNames()[1], String("map_meadow"));

@@ -72,6 +72,40 @@ TEST_F(ResourceFileSetTest, HeldNamesReleaseWhenReplacedOrDestroyed) {
     EXPECT_FALSE(set.acquire(String()));
 }
 
+// A holder given another file lets go of the one it held: shared, that file stays with its other holder;
+// held alone, it is unloaded and leaves the set.
+TEST_F(ResourceFileSetTest, AHolderTakingAnotherFileReleasesTheOneItHeld) {
+    ResourceFileSet& set = ResourceFileSet::instance();
+    const String first(kFileSetClip);
+    const String second("ui/battle_warning.qc");
+    unloadResource(std::string(second.c_str()));
+    struct Case {
+        const char* what;
+        bool shared;
+        int32_t firstAfter;
+        bool firstLoaded;
+    };
+    for (const Case& c : {Case{"held by another holder too", true, 1, true}, Case{"held alone", false, 0, false}}) {
+        SCOPED_TRACE(c.what);
+        HeldName other;
+        if (c.shared) {
+            ASSERT_TRUE(other.acquire(first));
+        }
+        HeldName held;
+        ASSERT_TRUE(set.acquire(first, held, nullptr));
+        EXPECT_EQ(set.count(first), c.shared ? 2 : 1);
+        ASSERT_TRUE(set.acquire(second, held, nullptr));
+        EXPECT_EQ(held.name(), second);
+        EXPECT_EQ(set.count(first), c.firstAfter);
+        EXPECT_EQ(fileSetHolds(), c.firstLoaded);
+        EXPECT_EQ(set.count(second), 1);
+        EXPECT_NE(ResourceRegistry::instance().getPayloadObjectQuiet(std::string(second.c_str())), nullptr);
+        held.release();
+        EXPECT_EQ(set.count(second), 0);
+        EXPECT_EQ(ResourceRegistry::instance().getPayloadObjectQuiet(std::string(second.c_str())), nullptr);
+    }
+}
+
 TEST_F(ResourceFileSetTest, AMapOfHeldNamesAcquiresEachNameOnceAndReleasesAllAsItGoes) {
     ResourceFileSet& set = ResourceFileSet::instance();
     const String name(kFileSetClip);

@@ -561,15 +561,8 @@ TEST_F(DeviceBattleTest, ABattleStartDropsAnEarlierEndpointAndItsOwn24112OpensTh
     ModeManager modes;
     BattleMessageHandler handler([&modes] { return &modes; });
     const auto endpoint = [](const char* host, bool withToken) {
-        auto message = makeMessage<Message24112>();
-        message->port = 9;
-        if (host != nullptr) {
-            message->address = std::make_unique<String>(host);
-        }
-        if (withToken) {
-            const uint8_t token[UdpSocket::kTokenBytes] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
-            message->token.assign(token, UdpSocket::kTokenBytes);
-        }
+        const uint8_t token[UdpSocket::kTokenBytes] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+        auto message = makeDatagramEndpoint(9, host, withToken ? token : nullptr, UdpSocket::kTokenBytes, nullptr, 0);
         return MessagePtr(message.release());
     };
     // The manager's real-time flag: set by an endpoint with a token or without a host, cleared by a start.
@@ -816,15 +809,10 @@ TEST_F(DeviceBattleTest, AnEndpointsKeyBlockOfAnotherLengthLeavesTheChannelClose
         bool sealed;
     } cases[] = {{-1, true, false}, {80, true, true}, {79, false, false}, {81, false, false}, {1, false, false}};
     for (const auto& c : cases) {
-        auto message = makeMessage<Message24112>();
-        message->port = 9;
-        message->address = std::make_unique<String>("127.0.0.1");
         const uint8_t token[UdpSocket::kTokenBytes] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
-        message->token.assign(token, UdpSocket::kTokenBytes);
-        if (c.keyBytes >= 0) {
-            const std::vector<uint8_t> keys(static_cast<size_t>(c.keyBytes), 7);
-            message->cipherSettings.assign(keys.data(), c.keyBytes);
-        }
+        const std::vector<uint8_t> keys(static_cast<size_t>(std::max(c.keyBytes, 0)), 7);
+        auto message = makeDatagramEndpoint(9, "127.0.0.1", token, UdpSocket::kTokenBytes,
+                                            c.keyBytes >= 0 ? keys.data() : nullptr, c.keyBytes);
         MessagePtr endpoint(message.release());
         LoggedLines log;
         EXPECT_TRUE(handler.handle(endpoint));

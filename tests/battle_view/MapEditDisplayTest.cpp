@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "app/ModeScreenRoot.h"
+
 #include <functional>
 #include <memory>
 
@@ -97,11 +99,17 @@ protected:
     TouchDispatcher touches;
 };
 
-TEST_F(MapEditDisplayTest, TheViewThePanelAndTheOverlayAreTheRootsFirstThreeChildren) {
-    ASSERT_GE(stage.root().getNumChildren(), 3);
-    EXPECT_EQ(stage.root().getChildAt(0), &screen->viewHolder);
-    EXPECT_EQ(stage.root().getChildAt(1), &screen->panelLayer);
-    EXPECT_EQ(stage.root().getChildAt(2), screen->overlay.get());
+TEST_F(MapEditDisplayTest, TheViewThePanelAndTheOverlayStandInTheScreenRootAtTheBottomOfTheStage) {
+    ASSERT_NE(screen->screenRoot, nullptr);
+    EXPECT_EQ(stage.root().getChildAt(0), screen->screenRoot.get());
+    // The map in the back layer, the panel then the overlay in the front one.
+    ASSERT_NE(screen->screenRoot->backLayer(), nullptr);
+    EXPECT_EQ(screen->viewHolder.getParent(), screen->screenRoot->backLayer());
+    Sprite* front = screen->screenRoot->frontLayer();
+    ASSERT_NE(front, nullptr);
+    EXPECT_EQ(front->getChildAt(0), &screen->panelLayer);
+    EXPECT_EQ(front->getChildAt(1), screen->overlay.get());
+    EXPECT_FALSE(screen->screenRoot->routesTouches()); // the mode hands the editor its touches
     EXPECT_EQ(screen->view()->getParent(), &screen->viewHolder);
     MapEditPanel& panel = screen->panel();
     for (const DisplayObject* part : {static_cast<const DisplayObject*>(panel.barA.get()),

@@ -14,6 +14,12 @@
 #include "ui/TextField.h"
 #include "core/LocalizedText.h"
 #include "net/MessageManager.h"
+#include "net/ServerConnection.h"
+#include "net/SessionMessages.h"
+#include "PeerServer.h"
+
+#include <chrono>
+#include <thread>
 
 // The new-map popup's choices against the shipped data set: stepping through modes and templates with
 // wrapping, the template kept across mode changes, and the create button's refusals and its single send.
@@ -243,6 +249,74 @@ TEST_F(NewMapPopupTest, TheNoTemplateMarkerShowsWhileNoTemplateIndexIsSet) {
     auto* panel = static_cast<MovieClip*>(popup.clip()->getChildByName(new_map::kModePanel));
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(panel->findTextField(new_map::kModeNameField)->getText().isEmpty());
+}
+
+// The button ids against a server: the arrows by id step as the buttons do, create sends one 12100 whose
+// bytes (read back by the peer) carry the chosen mode's kind, the chosen template and the typed name;
+// without a mode or a template a centred floating text says which is missing and nothing goes out.
+TEST_F(NewMapPopupTest, TheButtonIdsChooseAndCreateSendsOneRequestOnTheWire) {
+    PeerServer peer(PeerScenario::kSession, 10);
+    const int port = peer.start();
+    ASSERT_GT(port, 0);
+    ServerConnection connection;
+    ConnectionSettings settings;
+    settings.port = port;
+    auto opening = std::make_unique<Message10100>();
+    opening->protocolVersion = 1;
+    ASSERT_TRUE(connection.connect(settings, std::move(opening), std::make_unique<Message10101>(),
+                                   LoginDetails{LongId(1, 2), String("map-test")}));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (!connection.isConnected() && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(connection.isConnected());
+    MessageManager connected(&connection);
+    MessageManager::setGlobal(&connected);
+
+    NewMapPopup popup;
+    popup.nameInput()->setText(String("Wire arena"));
+    popup.onButton(new_map::kCreateButtonId);
+    EXPECT_EQ(popup.lastFloatingText, String(new_map::kNoModeText)) << "no mode chosen";
+    struct Step {
+        int32_t id;
+        int32_t modeIndex;
+        int32_t templateIndex;
+    } steps[] = {
+        {new_map::kPreviousModeButtonId, 7, 0}, // from no mode: the last
+        {new_map::kNextModeButtonId, 0, 0},
+        {new_map::kNextModeButtonId, 1, 0},
+        {new_map::kPreviousTemplateButtonId, 1, 0}, // one template: stays
+        {new_map::kNextTemplateButtonId, 1, 0},
+        {0, 1, 0}, // an id of no button
+        {6, 1, 0},
+    };
+    for (const Step& step : steps) {
+        popup.onButton(step.id);
+        EXPECT_EQ(popup.modeIndex, step.modeIndex) << step.id;
+        EXPECT_EQ(popup.templateIndex, step.templateIndex) << step.id;
+    }
+    ASSERT_NE(popup.mode(), nullptr);
+    ASSERT_NE(popup.chosenTemplate(), nullptr);
+    const std::string expected = "mode " + std::to_string(popup.mode()->getInt1()) + ", template " +
+                                 popup.chosenTemplate()->getName().c_str() + ", name Wire arena";
+    popup.onButton(new_map::kCreateButtonId);
+    popup.onButton(new_map::kCreateButtonId); // pressed twice: one request
+    ASSERT_TRUE(peer.waitFor([](const PeerStats& stats) { return !stats.newMapRequests.empty(); }, 3000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(peer.stats().newMapRequests, (std::vector<std::string>{expected}));
+    MessageManager::setGlobal(&manager_);
+}
+
+// A mode without a template: the floating text names the missing template.
+TEST_F(NewMapPopupTest, AModeWithoutATemplateSaysSo) {
+    NewMapPopup popup;
+    popup.modes = {popup.modes.front()};
+    popup.selectMode(0);
+    popup.templates.clear();
+    popup.templateIndex = -1;
+    popup.onButton(new_map::kCreateButtonId);
+    EXPECT_EQ(popup.lastFloatingText, String(new_map::kNoTemplateText));
+    EXPECT_FALSE(popup.busy);
 }
 
 } // namespace

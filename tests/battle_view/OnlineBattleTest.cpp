@@ -28,6 +28,7 @@
 #include "files/VirtualFileSystem.h"
 #include "net/BattleInputSender.h"
 #include "net/BattleMessages.h"
+#include "net/CatalogueMessage.h"
 #include "net/LatencyMessages.h"
 #include "net/MessageManager.h"
 #include "net/ServerConnection.h"
@@ -146,10 +147,11 @@ TEST_F(OnlineBattleTest, OnlineBattleMatchesTheDeviceRunWithInputsAcknowledged) 
         opening->protocolVersion = 1;
         ASSERT_TRUE(connection.connect(settings, std::move(opening), std::make_unique<Message10101>(),
                                        LoginDetails{LongId(1, 2), String("battle-test")}));
-        MessagePtr announced = receive(connection, Message24112::kType);
+        MessagePtr announced = receive(connection, datagram_endpoint::kType);
         ASSERT_NE(announced, nullptr);
-        auto& endpoint = static_cast<Message24112&>(*announced);
-        ASSERT_NE(endpoint.address, nullptr);
+        const FieldRecord& endpoint = static_cast<CatalogueMessage&>(*announced).fields();
+        ASSERT_TRUE(endpoint.at("host").present);
+        const FieldValue& cipherSettings = endpoint.at("extra");
 
         // The client: the battle mode of an online battle; the layout comes from the battle's arena.
         auto arena = std::make_unique<LocalBattleSetup>();
@@ -162,9 +164,9 @@ TEST_F(OnlineBattleTest, OnlineBattleMatchesTheDeviceRunWithInputsAcknowledged) 
         mode.enter();
         mode.startOnlineBattle(options.mode, 0, 0, std::move(arena));
         ASSERT_TRUE(mode.openRealtimeChannel(
-            *endpoint.address, endpoint.port, reinterpret_cast<const uint8_t*>(endpoint.token.bytes.get()),
-            endpoint.cipherSettings.present() ? reinterpret_cast<const uint8_t*>(endpoint.cipherSettings.bytes.get())
-                                              : nullptr));
+            endpoint.at("host").text, static_cast<int32_t>(endpoint.number("port")),
+            reinterpret_cast<const uint8_t*>(endpoint.at("token").bytes.data()),
+            cipherSettings.present ? reinterpret_cast<const uint8_t*>(cipherSettings.bytes.data()) : nullptr));
         ASSERT_TRUE(mode.loadUntilReady());
         std::map<int32_t, uint64_t> online;
         int32_t repeated = 0;

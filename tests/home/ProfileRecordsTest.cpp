@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <climits>
 #include <functional>
 #include <string>
 
@@ -73,6 +75,122 @@ TEST(ProfileRecordsTest, RecordsRoundTrip) {
     NamedIdValues named;
     named.values = {1, -1, 2};
     expectRoundTrip("named id values", named);
+}
+
+// A team as the group lists carry it, written field by field in wire order with one member; `count` is the
+// member count put on the wire and `cut` the bytes dropped from the end.
+std::string teamBytes(int32_t count, size_t cut) {
+    std::string bytes = bytesOf([count](ByteStream& s) {
+        s.writeVarInt(1);           // kind
+        s.writeVarInt(3);           // places
+        s.writeLongId(LongId(5, 6)); // id
+        s.writeVarInt(4);           // state value
+        s.writeVarInt(7);           // leader, high then low
+        s.writeVarInt(8);
+        s.writeVarInt(9);           // group, high then low
+        s.writeVarInt(10);
+        s.writeBoolean(true);
+        s.writeBoolean(false);
+        s.writeBoolean(true);
+        s.writeVarInt(count);
+        s.writeLongId(LongId(11, 12)); // the member: id, score, the rank pair's second then first, names
+        s.writeVarInt(13);
+        s.writeVarInt(14);
+        s.writeVarInt(15);
+        NamedRowRefs().encode(s);
+        s.writeDataReference(nullptr); // mode row
+        s.writeVarInt(16);             // slot
+        s.writeBoolean(true);          // open flag
+    });
+    bytes.resize(bytes.size() - cut);
+    return bytes;
+}
+
+TEST(ProfileRecordsTest, TeamDecodingReadsTheWireOrderAndRefusesShortOrInflatedBodies) {
+    const std::string whole = teamBytes(1, 0);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool fails;
+    } cases[] = {
+        {"the whole team", whole, false},
+        {"the open flag's byte missing", teamBytes(1, 1), true},
+        {"cut inside the member", whole.substr(0, whole.size() / 2 + 4), true},
+        {"a member count beyond the bytes left", teamBytes(1'000'000, 0), true},
+        {"a count of two with one member", teamBytes(2, 0), true},
+    };
+    for (const Case& c : cases) {
+        test::LoggedLines log;
+        ByteStream in(c.bytes.data(), static_cast<int32_t>(c.bytes.size()));
+        GroupMemberStatus team;
+        team.decode(in);
+        EXPECT_EQ(in.hasFailed(), c.fails) << c.what;
+        EXPECT_LE(team.members.size(), 2u) << c.what << ": nothing allocated from the count";
+        if (c.fails) {
+            continue;
+        }
+        EXPECT_EQ(team.a, 1);
+        EXPECT_EQ(team.b, 3);
+        EXPECT_EQ(team.id, LongId(5, 6));
+        EXPECT_EQ(team.c, 4);
+        EXPECT_EQ(team.idA, LongId(7, 8));
+        EXPECT_EQ(team.idB, LongId(9, 10));
+        EXPECT_EQ(team.flags, (std::array<bool, 3>{true, false, true}));
+        ASSERT_EQ(team.members.size(), 1u);
+        const MemberIdentity& member = *team.members[0];
+        ASSERT_NE(member.id, nullptr);
+        EXPECT_EQ(*member.id, LongId(11, 12));
+        EXPECT_EQ(member.value1, 13) << "score";
+        EXPECT_EQ(member.value2, 14) << "the rank pair's second";
+        EXPECT_EQ(member.value3, 15) << "the rank pair's first";
+        EXPECT_NE(member.identity, nullptr);
+        EXPECT_EQ(team.row, nullptr);
+        EXPECT_EQ(team.d, 16);
+        EXPECT_TRUE(team.lastFlag);
+        EXPECT_TRUE(in.isAtEnd());
+        EXPECT_FALSE(team.fromContact) << "never on the wire";
+    }
+}
+
+// The place score: free places, fullness, origin, the state value's bonus and the kind.
+TEST(ProfileRecordsTest, TeamPlaceScores) {
+    struct Case {
+        int32_t kind, places, members, state;
+        bool fromContact;
+        int32_t score;
+    } cases[] = {
+        {0, 3, 1, 1, true, 200 + 50'000 + 1'000},
+        {1, 3, 1, 1, false, 200 + 100'000 + 50'000 + 2'000},
+        {2, 2, 2, 0, true, 1'000'000 + 80'000},           // full; kind 2 adds nothing
+        {0, 4, 0, 14, true, 400 + 50'000 + 1'000},
+        {0, 1, 0, 2, true, 100 + 20'000 + 1'000},
+        {0, 1, 0, 3, true, 100 + 10'000 + 1'000},
+        {0, 1, 0, 13, true, 100 + 10'000 + 1'000},
+        {0, 1, 0, 4, true, 100 + 60'000 + 1'000},
+        {0, 1, 0, 5, true, 100 + 30'000 + 1'000},
+        {0, 1, 0, 6, true, 100 + 1'000},                  // no bonus
+        {0, 1, 0, 7, true, 100 + 40'000 + 1'000},
+        {0, 1, 0, 8, true, 100 + 1'000},
+        {0, 1, 0, 15, true, 100 + 70'000 + 1'000},
+        {0, 1, 0, 16, true, 100 + 70'000 + 1'000},
+        {0, 1, 0, -1, true, 100 + 70'000 + 1'000},
+        {0, 1, 3, 17, true, -200 + 1'000},                // more members than places
+    };
+    for (const Case& c : cases) {
+        GroupMemberStatus team;
+        team.a = c.kind;
+        team.b = c.places;
+        team.c = c.state;
+        team.fromContact = c.fromContact;
+        for (int32_t i = 0; i < c.members; ++i) {
+            team.members.push_back(std::make_unique<MemberIdentity>());
+        }
+        EXPECT_EQ(team.computeScore(), c.score) << "state " << c.state;
+        EXPECT_EQ(team.score, c.score) << "stored";
+    }
+    GroupMemberStatus huge;
+    huge.b = INT32_MAX;
+    EXPECT_EQ(huge.computeScore(), INT32_MAX) << "held at the limit, not wrapped";
 }
 
 TEST(ProfileRecordsTest, AnAbsentIdListDiffersFromAnEmptyOne) {

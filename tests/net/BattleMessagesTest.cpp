@@ -652,3 +652,58 @@ TEST(BattleMessagesTest, AnItemCarriesTheSkinItsPlayerChose) {
 
 } // namespace
 } // namespace ql
+
+namespace ql {
+namespace {
+
+// The datagram endpoint as the catalogue carries it: port, host, token and cipher settings in that order
+// (the blocks as int32 length and bytes, -1 for none), the blocks never printed, and a clear that leaves
+// nothing behind.
+TEST(BattleMessagesTest, TheDatagramEndpointTravelsAsACatalogueMessage) {
+    const char token[datagram_endpoint::kTokenBytes] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    const std::vector<char> cipher(datagram_endpoint::kCipherSettingsBytes, 'c');
+    struct Case {
+        const char* what;
+        const char* host;
+        bool withToken;
+        int32_t cipherBytes; // -1: none
+        int32_t bodyAfterPort;  // host, token and settings: int32 lengths and their bytes
+    } cases[] = {
+        {"sealed", "10.0.0.2", true, 80, 4 + 8 + 4 + 10 + 4 + 80},
+        {"plain", "10.0.0.2", true, -1, 4 + 8 + 4 + 10 + 4},
+        {"empty settings", "10.0.0.2", true, 0, 4 + 8 + 4 + 10 + 4},
+        {"no host, no token", nullptr, false, -1, 4 + 4 + 4},
+    };
+    auto portOnly = makeCatalogueMessage(datagram_endpoint::kType);
+    portOnly->fields().setNumber("port", 9339);
+    portOnly->encode();
+    const int32_t withNothing = portOnly->stream().getLength(); // the port and three lengths of -1
+    for (const Case& c : cases) {
+        auto sent = makeDatagramEndpoint(9339, c.host, c.withToken ? token : nullptr, datagram_endpoint::kTokenBytes,
+                                         c.cipherBytes >= 0 ? cipher.data() : nullptr, c.cipherBytes);
+        ASSERT_EQ(sent->messageType(), datagram_endpoint::kType);
+        EXPECT_EQ(sent->serviceId(), 27);
+        sent->encode();
+        EXPECT_EQ(sent->stream().getLength(), withNothing - 12 + c.bodyAfterPort) << c.what;
+        auto received = makeCatalogueMessage(datagram_endpoint::kType);
+        received->setBody(sent->stream().getData(), sent->stream().getLength());
+        ASSERT_TRUE(received->decode()) << c.what;
+        const FieldRecord& fields = received->fields();
+        EXPECT_EQ(fields.number("port"), 9339);
+        EXPECT_EQ(fields.at("host").present, c.host != nullptr) << c.what;
+        EXPECT_EQ(fields.at("token").bytes, c.withToken ? std::vector<char>(token, token + 10) : std::vector<char>())
+            << c.what;
+        EXPECT_EQ(fields.at("extra").present, c.cipherBytes >= 0) << c.what;
+        EXPECT_EQ(fields.at("extra").bytes.size(), static_cast<size_t>(std::max(c.cipherBytes, 0))) << c.what;
+        const std::string text = received->toString().c_str();
+        EXPECT_EQ(text.find("ccc"), std::string::npos) << "the blocks are secret";
+        received->clear();
+        EXPECT_EQ(received->fields().number("port"), 0);
+        EXPECT_FALSE(received->fields().at("host").present);
+        EXPECT_FALSE(received->fields().at("token").present);
+        EXPECT_TRUE(received->fields().at("extra").bytes.empty()) << c.what;
+    }
+}
+
+} // namespace
+} // namespace ql

@@ -483,6 +483,28 @@ TEST(CatalogueMessageTest, WireFormsOfAbsentOptionalAndConditionalFields) {
         {"platform texts without a list: varint -1, no elements", 14267, [](FieldRecord&) {},
          {0x00, 0x00, 0x00, 0x00, 0x7f}},
         {"absent compressed token is length -1", 11736, [](FieldRecord&) {}, {0xff, 0xff, 0xff, 0xff}},
+        {"no member record: one false bit", 22161, [](FieldRecord&) {}, {0x00}},
+        {"a member record without parts: present, then four false bits", 22161,
+         [](FieldRecord& r) { r.record("status"); }, {0x01}},
+        {"an entry list without entries: its four ints and a count of 0", 22161,
+         [](FieldRecord& r) {
+             FieldRecord& stage = r.record("status").record("stage");
+             stage.setNumber("stageId", 1);
+             stage.setNumber("value2", 2);
+             stage.setNumber("value3", 3);
+             stage.setNumber("value4", 4);
+             stage.at("items").present = true;
+         },
+         {0x03, 0x01, 0x02, 0x03, 0x04, 0x00, 0x00}},
+        {"a create-map request: name, row value -1, no item", 12100,
+         [](FieldRecord& r) { r.setText("text", "ab"); }, {0x00, 0x00, 0x00, 0x02, 'a', 'b', 0x7f, 0x00}},
+        {"a map result: code, the map id's halves, state", 22104,
+         [](FieldRecord& r) {
+             r.setNumber("status", 1);
+             r.setId("player", LongId(2, 3));
+             r.setNumber("value", 4);
+         },
+         {0x01, 0x02, 0x03, 0x04}},
     };
     for (const BytesCase& c : cases) {
         auto message = makeCatalogueMessage(c.type);
@@ -597,6 +619,10 @@ TEST(CatalogueMessageTest, MalformedBodiesAreDroppedWhole) {
         {"text length beyond the body", 14600, {0x00, 0x00, 0x10, 0x00, 'x'}},
         {"row reference past the range of an id", 12998, {0xbf, 0xff, 0x01, 0x01}},
         {"block of negative length", 29900, {0xff, 0xff, 0xff, 0xfe}},
+        {"member record: entry count above what remains", 22161, {0x03, 0x01, 0x02, 0x03, 0x04, 0x3f}},
+        {"member record: an entry's int count above what remains", 22161,
+         {0x03, 0x01, 0x02, 0x03, 0x04, 0x01, 0x00, 0x00, 0x00, 0x3f}},
+        {"member record cut inside its details", 22161, {0x05, 0x01}},
     };
     quietly([&] {
         for (const RefusedCase& c : cases) {

@@ -145,5 +145,28 @@ TEST(MessageManagerRecords, AFullListDropsItsOldestRecords) {
     EXPECT_EQ(all.back(), 201);
 }
 
+// The notes beside the entries: one per entry id (a second replaces the first), removed by id, and at most
+// kMaxRecords of them: a note for a new id beyond that is refused and changes nothing.
+TEST(MessageManagerRecords, EntryNotesAreKeptByIdUpToTheListsCap) {
+    MessageManager manager;
+    EXPECT_EQ(manager.findEntryNote(7), nullptr);
+    ASSERT_TRUE(manager.setEntryNote(7, {2, 10, 1, 2, true}));
+    ASSERT_TRUE(manager.setEntryNote(7, {3, 12, 0, 0, false}));
+    ASSERT_NE(manager.findEntryNote(7), nullptr);
+    EXPECT_EQ(manager.findEntryNote(7)->count, 3);
+    EXPECT_EQ(manager.findEntryNote(7)->total, 12);
+    EXPECT_FALSE(manager.findEntryNote(7)->flag);
+    manager.removeEntryNote(7);
+    EXPECT_EQ(manager.findEntryNote(7), nullptr);
+    for (int32_t id = 0; id < static_cast<int32_t>(MessageManager::kMaxRecords); ++id) {
+        ASSERT_TRUE(manager.setEntryNote(id, {1, id, 0, 0, false}));
+    }
+    EXPECT_FALSE(manager.setEntryNote(-5, {1, 1, 0, 0, false}));
+    EXPECT_EQ(manager.findEntryNote(-5), nullptr);
+    EXPECT_EQ(manager.entryNoteCount(), MessageManager::kMaxRecords);
+    EXPECT_TRUE(manager.setEntryNote(3, {2, 8, 0, 0, true})) << "a known id is replaced at the cap";
+    EXPECT_EQ(manager.findEntryNote(3)->total, 8);
+}
+
 } // namespace
 } // namespace ql

@@ -555,17 +555,18 @@ TEST(ServerConnectionTest, DatagramEndpointAndProbeRoundTrip) {
         peer.setAnnounceDatagrams(true, sealed);
         ServerConnection connection;
         ASSERT_TRUE(startConnection(connection, peer.start()));
-        MessagePtr announced = receive(connection, Message24112::kType);
+        MessagePtr announced = receive(connection, datagram_endpoint::kType);
         ASSERT_NE(announced, nullptr);
-        auto& endpoint = static_cast<Message24112&>(*announced);
-        ASSERT_NE(endpoint.address, nullptr);
-        EXPECT_STREQ(endpoint.address->c_str(), "127.0.0.1");
-        EXPECT_EQ(endpoint.cipherSettings.present(), sealed);
+        const FieldRecord& endpoint = static_cast<CatalogueMessage&>(*announced).fields();
+        ASSERT_TRUE(endpoint.at("host").present);
+        EXPECT_STREQ(endpoint.at("host").text.c_str(), "127.0.0.1");
+        const FieldValue& cipherSettings = endpoint.at("extra");
+        EXPECT_EQ(cipherSettings.present, sealed);
         UdpSocket socket;
-        ASSERT_TRUE(socket.open(*endpoint.address, endpoint.port,
-                                reinterpret_cast<const uint8_t*>(endpoint.token.bytes.get()),
-                                endpoint.cipherSettings.present()
-                                    ? reinterpret_cast<const uint8_t*>(endpoint.cipherSettings.bytes.get())
+        ASSERT_TRUE(socket.open(endpoint.at("host").text, static_cast<int32_t>(endpoint.number("port")),
+                                reinterpret_cast<const uint8_t*>(endpoint.at("token").bytes.data()),
+                                cipherSettings.present
+                                    ? reinterpret_cast<const uint8_t*>(cipherSettings.bytes.data())
                                     : nullptr));
         struct Collect final : IMessageReceiver {
             std::vector<MessagePtr> messages;

@@ -45,12 +45,12 @@ MessagePtr makePeerHomeData() {
                 slot->reward = std::make_unique<RewardEntry>(20, 1, nullptr, group->getRowIndex());
                 step.tiers.front()->slots.push_back(std::move(slot));
                 // The current step's record (the head's tier at the current index) holds one reward the
-                // home can hand out: its row's reward as an amount of the first currency, so a claim there
-                // queues its command.
+                // home can hand out: its row as a character the player does not own yet (type 3), as a
+                // server sends it, so a claim there queues its command.
                 if (RewardLadderTier* current = ladder->getAt(ladder->currentStep());
                     current != nullptr && current->slots.size() == 1 && current->slots.front() != nullptr &&
                     current->slots.front()->reward != nullptr) {
-                    current->slots.front()->reward->type = 1;
+                    current->slots.front()->reward->type = 3;
                 }
             }
             if (const GameData* skin = DataTables::findInTable(String("archer_ranger"), 29, nullptr)) {

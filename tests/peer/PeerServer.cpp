@@ -604,13 +604,8 @@ void PeerServer::afterLogin(Client& client) {
         }
     }
     if (announce) {
-        auto endpoint = makeMessage<Message24112>();
-        endpoint->port = udpPort_;
-        endpoint->address = std::make_unique<String>("127.0.0.1");
-        endpoint->token.assign(token_, sizeof token_);
-        if (sealed) {
-            endpoint->cipherSettings.assign(cipherSettings_, sizeof cipherSettings_);
-        }
+        auto endpoint = makeDatagramEndpoint(udpPort_, "127.0.0.1", token_, sizeof token_,
+                                             sealed ? cipherSettings_ : nullptr, sizeof cipherSettings_);
         sendSealed(client, *endpoint);
     }
 }
@@ -1325,13 +1320,8 @@ void PeerServer::sendBattleStart(Client& client) {
         std::lock_guard<std::mutex> lock(mutex_);
         sealed = sealedDatagrams_;
     }
-    auto endpoint = makeMessage<Message24112>();
-    endpoint->port = udpPort_;
-    endpoint->address = std::make_unique<String>("127.0.0.1");
-    endpoint->token.assign(token_, sizeof token_);
-    if (sealed) {
-        endpoint->cipherSettings.assign(cipherSettings_, sizeof cipherSettings_);
-    }
+    auto endpoint = makeDatagramEndpoint(udpPort_, "127.0.0.1", token_, sizeof token_,
+                                         sealed ? cipherSettings_ : nullptr, sizeof cipherSettings_);
     if (sendSealed(client, *start) && sendSealed(client, *endpoint)) {
         std::lock_guard<std::mutex> lock(mutex_);
         stats_.battleStartsSent++;

@@ -17,8 +17,10 @@
 #include "ReadyHome.h"
 #include "app/HomeMode.h"
 #include "app/HomeScreen.h"
+#include "app/HomeSharedQueries.h"
 #include "app/ModeManager.h"
 #include "app/RewardViewMaker.h"
+#include "app/ScreenPopupMaker.h"
 #include "core/LocalizedText.h"
 #include "data/DataTables.h"
 #include "data/rows/Table43Data.h"
@@ -29,6 +31,7 @@
 #include "home/PayloadRecords.h"
 #include "home/HomeLogic.h"
 #include "home/HomeSettings.h"
+#include "screens/ScreenPopups.h"
 #include "screens/cards/CardListPopups.h"
 #include "screens/cards/EntryBrowserPopup.h"
 #include "screens/cards/EntryListPage.h"
@@ -253,6 +256,23 @@ TEST_F(CardListPopupsTest, TheClipsCloseButtonClosesTheEntryListAndTheTimedRewar
         popups->closeAll();
         popups->update(0.016f);
     }
+}
+
+// The screens' progress track popup is the timed reward popup: the opener the ladder's choice follows up
+// with shows kind 128 over the running home.
+TEST_F(CardListPopupsTest, TheProgressTrackOpenerShowsTheTimedRewardPopup) {
+    HomeMode* home = runHome(false, {{57, 1, 0}});
+    ASSERT_NE(home, nullptr);
+    installScreenPopups();
+    ASSERT_TRUE(screenPopupMaker().progressTrackPopup);
+    ASSERT_EQ(popups->findPopupByType(TimedSlotsPopup::kKind), nullptr);
+    ASSERT_TRUE(openProgressTrackPopup(1));
+    settle();
+    auto* shown = dynamic_cast<TimedSlotsPopup*>(popups->findPopupByType(TimedSlotsPopup::kKind));
+    ASSERT_NE(shown, nullptr) << "the opener showed no timed reward popup";
+    EXPECT_EQ(popups->getPopupCount(), 1);
+    popups->closeAll();
+    popups->update(0.016f);
 }
 
 // The home's reset of the kind-38 popup brings it back to its first tab.

@@ -13,6 +13,7 @@
 #include "app/TeamRoom.h"
 #include "home/PayloadRecords.h"
 #include "screens/cards/EntryBrowserPopup.h"
+#include "screens/messages/MessagePopupKinds.h"
 #include "screens/cards/EntryStatusPopup.h"
 #include "screens/home/HomePanelSet.h"
 #include "ui/Button.h"
@@ -254,6 +255,9 @@ public:
 // no opener at all opens nothing.
 TEST_F(EntryBrowserPopupTest, ThePlayerPopupsOpenForTheSelectedPlayer) {
     PopupKindRegistry& kinds = PopupKindRegistry::instance();
+    // The probe stands in for the kind's own class (the player action panel) for the time of the test.
+    const bool held = kinds.isRegistered(eb::kSecondPopupKind);
+    kinds.unregisterKind(eb::kSecondPopupKind);
     ASSERT_TRUE(kinds.registerKind<PlayerProbePopup>(eb::kSecondPopupKind, String("probe_player"),
                                                      [](int kind) { return std::make_unique<PlayerProbePopup>(kind); }));
     EntryBrowserPopup::setPlayerPopupOpener(openRegisteredPlayerPopup);
@@ -280,6 +284,9 @@ TEST_F(EntryBrowserPopupTest, ThePlayerPopupsOpenForTheSelectedPlayer) {
     press(*popup, eb::kStatusPanel);
     EXPECT_EQ(popups->findPopupByType(eb::kStatusPopupKind), nullptr) << "no opener installed";
     kinds.unregisterName(String("probe_plain"));
+    if (held) {
+        registerMessagePopupKinds();
+    }
 }
 
 // The invitation closes the list only once the room request went out: no room context, or a context that

@@ -1,8 +1,10 @@
 // The sample home's centre member button as a finger meets it: it stands on the usable screen, the
 // stage's hit test at its centre finds it (nothing in front), and a tap there opens the character picker
-// (kind 39) on the collection (mode 0).
+// (kind 39) on the collection (mode 0). The rest of the centre stays on the screen with it: each place's
+// children, the slot, invite and progress buttons, and no two of the home's shown buttons overlap.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "SampleGameTest.h"
@@ -15,6 +17,8 @@
 #include "ui/Popup.h"
 #include "ui/PopupManager.h"
 #include "ui/DisplayObject.h"
+#include "ui/MovieClip.h"
+#include "ui/ScreenAnchoredParts.h"
 #include "ui/TouchDispatcher.h"
 
 namespace ql {
@@ -39,6 +43,30 @@ protected:
         renderer.beginFrame(1024, 576);
         stage.drawFrame(renderer, 1024, 576, dt);
         renderer.endFrame();
+    }
+
+    static bool shown(const DisplayObject* object) {
+        for (const DisplayObject* at = object; at != nullptr; at = at->getParent()) {
+            if (!at->isVisible()) {
+                return false;
+            }
+        }
+        return true;
+    }
+    // The buttons under the object: all of them, or only those shown.
+    static void collectButtons(DisplayObject* object, std::vector<Button*>& found, bool hiddenToo) {
+        if (auto* button = dynamic_cast<Button*>(object); button != nullptr && (hiddenToo || shown(button))) {
+            found.push_back(button);
+        }
+        if (auto* sprite = dynamic_cast<Sprite*>(object)) {
+            for (int i = 0; i < sprite->getNumChildren(); ++i) {
+                collectButtons(sprite->getChildAt(i), found, hiddenToo);
+            }
+        }
+    }
+    static std::string where(const QuadRect& box) {
+        return std::to_string(static_cast<int>(box.left)) + "," + std::to_string(static_cast<int>(box.top)) + " to " +
+               std::to_string(static_cast<int>(box.right)) + "," + std::to_string(static_cast<int>(box.bottom));
     }
 
     TouchDispatcher touches;
@@ -81,6 +109,86 @@ TEST_F(HomeCentreMemberTest, ATapAtTheCentreMembersButtonOpensTheCollectionPicke
     popups->closeAll();
     for (int i = 0; i < 40 && popups->getPopupCount() > 0; ++i) {
         frame();
+    }
+}
+
+// Every place's children (the member button in place of its member clip) and the slot and invite places
+// stand inside the usable screen, and so do the centre's buttons and the progress button; none of those
+// meets another button of the home, so each tap reaches one.
+TEST_F(HomeCentreMemberTest, ThePlacesChildrenAndTheCentresButtonsStayOnTheScreenWithoutOverlapping) {
+    for (int i = 0; i < 10; ++i) {
+        frame();
+    }
+    float width = 0.0f;
+    float height = 0.0f;
+    PopupManager::usableScreen(width, height);
+    const auto inside = [&](const QuadRect& box) {
+        return box.left >= 0.0f && box.right <= width && box.top >= 0.0f && box.bottom <= height;
+    };
+
+    const char* places[] = {"place_centre", "place_left", "place_right"};
+    const char* placeChildren[] = {"member_info", "character_host", "header",       "bubble",         "info_panel",
+                                   "side_card_1", "side_card_2",    "group_badge", "character_frame"};
+    for (int place = 0; place < 3; ++place) {
+        SCOPED_TRACE(places[place]);
+        MovieClip* clip = screen->findPartChild(places[place]);
+        ASSERT_NE(clip, nullptr);
+        Button* member = screen->memberButton(place);
+        ASSERT_NE(member, nullptr);
+        EXPECT_TRUE(inside(member->getStageBounds())) << "member at " << where(member->getStageBounds());
+        for (const char* name : placeChildren) {
+            DisplayObject* child = clip->getChildByName(name);
+            ASSERT_NE(child, nullptr) << name;
+            EXPECT_TRUE(inside(child->getStageBounds())) << name << " at " << where(child->getStageBounds());
+        }
+    }
+
+    const char* centreParts[] = {"slot_1", "slot_2", "slot_3", "invite_slot_0", "invite_slot_1", "invite_slot_2",
+                                 "invite_slot_3"};
+    for (const char* name : centreParts) {
+        MovieClip* clip = screen->findPartChild(name);
+        ASSERT_NE(clip, nullptr) << name;
+        EXPECT_TRUE(inside(clip->getStageBounds())) << name << " at " << where(clip->getStageBounds());
+    }
+    // The centre's buttons and the progress button may all show at once (a bubble's answers, the invite
+    // actions, the track's progress): shown together, none of them meets another button of the home.
+    std::vector<Button*> checked;
+    collectButtons(screen->part(1), checked, true);
+    Button* progress = screen->findButton("progress_btn");
+    ASSERT_NE(progress, nullptr);
+    checked.push_back(progress);
+    for (Button* button : checked) {
+        for (DisplayObject* at = button; at != nullptr && at != screen->part(1) && at != screen->part(3);
+             at = at->getParent()) {
+            at->setVisible(true);
+        }
+    }
+    ASSERT_GE(checked.size(), 14u) << "3 members, their 3 info buttons, 6 answers, 3 slots, 4 invites";
+    std::vector<Button*> buttons;
+    for (int kind = 0; kind < kScreenAnchorKinds; ++kind) {
+        if (MovieClip* part = screen->part(kind)) {
+            collectButtons(part, buttons, false);
+        }
+    }
+    const auto within = [](const DisplayObject* inner, const DisplayObject* outer) {
+        for (const DisplayObject* at = inner; at != nullptr; at = at->getParent()) {
+            if (at == outer) {
+                return true;
+            }
+        }
+        return false;
+    };
+    for (Button* first : checked) {
+        const QuadRect box = first->getStageBounds();
+        EXPECT_TRUE(inside(box)) << first->getName().c_str() << " at " << where(box);
+        for (Button* second : buttons) {
+            if (second == first || within(first, second) || within(second, first)) {
+                continue;
+            }
+            const QuadRect other = second->getStageBounds();
+            EXPECT_FALSE(box.overlaps(other)) << first->getName().c_str() << " at " << where(box) << " meets "
+                                              << second->getName().c_str() << " at " << where(other);
+        }
     }
 }
 

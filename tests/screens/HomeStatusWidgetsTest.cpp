@@ -2233,6 +2233,20 @@ TEST_F(HomeStatusWidgetsTest, ATapOnTheCurrentStepOpensTheHomesClaimPopups) {
         if (auto* choice = dynamic_cast<CombinedChoicePopup*>(top)) {
             EXPECT_EQ(choice->currentIndex(), 2);
             EXPECT_EQ(choice->doneCount(), 1);
+            // Its rows: one per tier of the record's step (the head has none), each in its own clip on the
+            // popup; no second step to pair with, the step is the selected one (group 0), and no marker while
+            // the claimed step is behind the current one.
+            std::vector<int32_t> values;
+            for (const auto& row : choice->rows()) {
+                ASSERT_NE(row.getStep(), nullptr);
+                values.push_back(row.getStep()->value);
+                EXPECT_EQ(row.getPairedStep(), nullptr);
+                EXPECT_EQ(row.getGroupIndex(), 0);
+                EXPECT_EQ(row.marker, nullptr);
+                ASSERT_NE(row.clip, nullptr) << "the row's clip";
+                EXPECT_EQ(row.clip->getParent(), choice);
+            }
+            EXPECT_EQ(values, (std::vector<int32_t>{0, 1, 2, 3, 4}));
         }
         EXPECT_EQ(test::pendingCommandInts(*home, 550), c.sent);
         popups->closeAll();

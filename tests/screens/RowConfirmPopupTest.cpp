@@ -116,9 +116,22 @@ TEST_F(RowConfirmPopupTest, TheRowsPopupNamesTheCharacterAndRegistersItsTwoIds) 
 }
 
 // The entry: the context's item of the row's list (the first list unless the player's flag picks the
-// second), else none.
+// second); when the context has none, the home model's row entry for the row; else none.
 TEST_F(RowConfirmPopupTest, TheEntryIsTheContextsItemForTheRow) {
     EXPECT_EQ(RowConfirmPopup::create(knight->getGlobalId())->entry(), nullptr) << "no item for the knight";
+    EXPECT_EQ(RowConfirmPopup::create(knight->getGlobalId())->modelEntry(), nullptr) << "no row entry either";
+    // The model's row entries have the knight, the context's lists not: the model's entry is the fallback.
+    model().rowEntries.push_back({DataTables::getTable(16)->rowAt(0) == knight ? DataTables::getTable(16)->rowAt(1)
+                                                                               : DataTables::getTable(16)->rowAt(0),
+                                  1, 2});
+    model().rowEntries.push_back({knight, 3, 4});
+    {
+        const std::unique_ptr<RowConfirmPopup> popup = RowConfirmPopup::create(knight->getGlobalId());
+        EXPECT_EQ(popup->entry(), nullptr);
+        ASSERT_NE(popup->modelEntry(), nullptr) << "the model's entry for the row";
+        EXPECT_EQ(popup->modelEntry(), &model().rowEntries[1]);
+        EXPECT_EQ(popup->modelEntry()->value, 4);
+    }
     auto other = std::make_unique<HomeModelItem>();
     other->row = DataTables::getTable(16)->rowAt(0) == knight ? DataTables::getTable(16)->rowAt(1)
                                                                : DataTables::getTable(16)->rowAt(0);
@@ -127,9 +140,13 @@ TEST_F(RowConfirmPopupTest, TheEntryIsTheContextsItemForTheRow) {
     const HomeModelItem* expected = item.get();
     model().events.push_back(std::move(other));
     model().events.push_back(std::move(item));
-    EXPECT_EQ(RowConfirmPopup::create(knight->getGlobalId())->entry(), expected);
-    EXPECT_EQ(homeEntryForRow(knight), expected);
-    EXPECT_EQ(homeEntryForRow(nullptr), nullptr);
+    // With the context's item the model's entry is not taken.
+    const std::unique_ptr<RowConfirmPopup> popup = RowConfirmPopup::create(knight->getGlobalId());
+    EXPECT_EQ(popup->entry(), expected);
+    EXPECT_EQ(popup->modelEntry(), nullptr);
+    EXPECT_EQ(homeEntryForRow(knight).item, expected);
+    EXPECT_EQ(homeEntryForRow(nullptr).item, nullptr);
+    EXPECT_EQ(homeEntryForRow(nullptr).modelEntry, nullptr);
 }
 
 // Hint 7 is marked done once: command 567 with value 28 | 0x80 while bit 7 is clear.

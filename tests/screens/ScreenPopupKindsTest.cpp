@@ -22,6 +22,10 @@
 #include "screens/cards/Table64TrackPopup.h"
 #include "screens/cards/Table14PickerPopup.h"
 #include "screens/cards/Table1ListPanel.h"
+#include "screens/messages/ConfirmationPopups.h"
+#include "screens/messages/EntryActionPopup.h"
+#include "screens/messages/EntryListPopup.h"
+#include "screens/messages/GroupEventPopup.h"
 #include "ui/Popup.h"
 #include "ui/PopupKinds.h"
 #include "ui/Stage.h"
@@ -65,6 +69,11 @@ TEST_F(ScreenPopupKindsTest, TheScreensKindsAreRegisteredWithTheGamesForTheirCla
         {ListPopup30::kKind, nullptr, test::isPopupOf<ListPopup30>},
         {PlayerListPopup::kKind, nullptr, test::isPopupOf<PlayerListPopup>},
         {Table1ListPanel::kKind, "table1_list", test::isPopupOf<Table1ListPanel>},
+        {group_event_popup::kKind, nullptr, test::isPopupOf<GroupEventPopup>},
+        {entry_list_popup::kKind, nullptr, test::isPopupOf<EntryListPopup>},
+        {entry_action_popup::kKind, nullptr, test::isPopupOf<EntryActionPopup>},
+        {player_action_panel::kKind, nullptr, test::isPopupOf<PlayerActionPanel>},
+        {record_list_popup::kKind, "record_list", test::isPopupOf<RecordListPopup>},
     });
 }
 

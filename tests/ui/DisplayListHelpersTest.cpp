@@ -98,7 +98,7 @@ TEST(DisplayListHelpers, FindByTextAndName) {
 }
 
 // "panel": a "value" field, an "icon" shape, a "mark" clip and a two-frame "toggle" clip with both labels.
-std::shared_ptr<ClipFile> panelFile() {
+std::shared_ptr<ClipFile> listHelperPanelFile() {
     ClipFileWriter w;
     w.addShape(1, {{0, 0, 10, 10, 255, 255, 255, 255}});
     w.addTextField(2, "value", {0, 0, 80, 20});
@@ -113,7 +113,7 @@ std::shared_ptr<ClipFile> panelFile() {
 }
 
 TEST(DisplayListHelpers, NamedPartsOfAClip) {
-    auto file = panelFile();
+    auto file = listHelperPanelFile();
     ASSERT_NE(file, nullptr);
     auto clip = file->instantiateExport("panel");
     ASSERT_NE(clip, nullptr);

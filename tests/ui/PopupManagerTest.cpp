@@ -1312,7 +1312,7 @@ TEST_F(PopupManagerTest, CloseGoesStraightToClosedOrAnimatesFromAnyStateButClosi
     };
     const Case cases[] = {
         {"plain, open", false, Panel::kOpen, 0.1f, Panel::kClosed, 0.0f, false},
-        {"plain, closed", false, Panel::kClosed, 0.1f, Panel::kClosed, 0.1f, false},
+        {"plain, closed", false, Panel::kClosed, 0.1f, Panel::kClosed, 0.0f, false},
         {"animated, open", true, Panel::kOpen, 0.1f, Panel::kClosing, 0.0f, true},
         {"animated, opening", true, Panel::kOpening, 0.1f, Panel::kClosing, 0.0f, true},
         {"animated, closing", true, Panel::kClosing, 0.1f, Panel::kClosing, 0.1f, false},

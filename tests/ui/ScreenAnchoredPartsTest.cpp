@@ -94,6 +94,18 @@ TEST(ScreenAnchoredParts, PartsSitOnTheirAnchorsOfTheUsableScreen) {
     ASSERT_NE(plainFile, nullptr);
     EXPECT_NE(addScreenAnchoredPart(holder, *plainFile, String("bar"), 8), nullptr);
     EXPECT_EQ(addScreenAnchoredPart(holder, *plainFile, String("baz"), 8), nullptr) << "neither name";
+
+    // Kept in a table at the kind's index: a missing export and a kind outside 0..9 leave the table alone.
+    std::vector<std::unique_ptr<MovieClip>> table(2);
+    MovieClip* kept = addScreenAnchoredPartAt(holder, *file, String("hud"), 7, table);
+    ASSERT_NE(kept, nullptr);
+    ASSERT_EQ(table.size(), 8u);
+    EXPECT_EQ(table[7].get(), kept);
+    EXPECT_EQ(kept->getParent(), &holder);
+    EXPECT_EQ(addScreenAnchoredPartAt(holder, *file, String("hud"), 2, table), nullptr);
+    EXPECT_EQ(table[2], nullptr);
+    EXPECT_EQ(addScreenAnchoredPartAt(holder, *file, String("hud"), 12, table), nullptr);
+    EXPECT_EQ(table.size(), 8u);
     holder.removeAllChildren();
     setMainStage(nullptr);
 }

@@ -175,6 +175,32 @@ TEST_F(SmallPanelsTest, TheGuideKeepsTheHomeBarRefreshesHomeOnTouchAndItsBackBut
     PopupManager::setHomeRefresher(nullptr);
 }
 
+// The frame buttons' sounds: the name panel's close button plays the popup-button row, the guide's back
+// button the ordinary one, each once when pressed.
+TEST_F(SmallPanelsTest, TheNamePanelsCloseAndTheGuidesBackPlayTheirButtonSounds) {
+    std::vector<std::string> played;
+    GameButton::setSoundHook([&played](const String& sound) { played.emplace_back(sound.c_str()); });
+    NamePanel* name = show(std::make_unique<NamePanel>());
+    GuidePanel* guide = show(std::make_unique<GuidePanel>());
+    struct Case {
+        const char* what;
+        Button* button;
+        std::string sound;
+    };
+    for (const Case& c : {Case{"name panel close", name->closeButton(), Panel::popupButtonSound().c_str()},
+                          Case{"guide back", guide->backButton(), Panel::buttonSound().c_str()}}) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(c.button, nullptr);
+        played.clear();
+        c.button->press();
+        EXPECT_EQ(played, std::vector<std::string>{c.sound});
+    }
+    EXPECT_EQ(Panel::popupButtonSound(), String(Panel::kPopupButtonSoundRow));
+    EXPECT_EQ(Panel::buttonSound(), String(Panel::kButtonSoundRow));
+    GameButton::setSoundHook(nullptr);
+    frames(20);
+}
+
 TEST_F(SmallPanelsTest, TheGuidesHeaderCountPopsUpAndSettles) {
     GuidePanel* guide = show(std::make_unique<GuidePanel>());
     ASSERT_NE(guide->content(), nullptr);

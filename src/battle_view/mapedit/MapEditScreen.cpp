@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "app/GameInstance.h"
+#include "app/ModeScreenRoot.h"
 #include "app/SoundManager.h"
 #include "battle/TileCell.h"
 #include "battle/TileKind.h"
@@ -59,6 +60,10 @@ MapEditScreen::~MapEditScreen() {
     if (gScreen == this) {
         gScreen = nullptr;
     }
+    if (mapEditController() == this) {
+        setMapEditController(nullptr);
+    }
+    screenRoot.reset();
 }
 
 void MapEditScreen::releaseWorldObjects() {
@@ -107,6 +112,7 @@ void MapEditScreen::enter() {
     mode_.tileSetRow = tileSet;
     if (tileSet == nullptr) {
         gScreen = this;
+        setMapEditController(this);
         return;
     }
     mode_.readTileSetColours();
@@ -166,6 +172,7 @@ void MapEditScreen::enter() {
         SoundManager::instance().playMusic(tileSet->music.get());
     }
     gScreen = this;
+    setMapEditController(this);
 }
 
 int32_t MapEditScreen::query() {
@@ -181,10 +188,15 @@ void MapEditScreen::extra(const GameData* soundRow, float volume, float pitch) {
 }
 
 void MapEditScreen::attachDisplay(Sprite& root) {
-    root.addChildAt(&viewHolder, 0);
-    root.addChildAt(&panelLayer, 1);
+    // The editor's screen root: the map in its back layer, the panel and the overlay in its front one.
+    // The mode hands the editor every touch already, so the root routes none again.
+    screenRoot = ModeScreenRoot::create(true);
+    screenRoot->setRoutesTouches(false);
+    root.addChildAt(screenRoot.get(), 0);
+    screenRoot->backLayer()->addChild(&viewHolder);
+    screenRoot->frontLayer()->addChild(&panelLayer);
     if (overlay != nullptr) {
-        root.addChildAt(overlay.get(), 2);
+        screenRoot->frontLayer()->addChild(overlay.get());
     }
 }
 
@@ -234,6 +246,7 @@ void MapEditScreen::leave() {
     if (overlay != nullptr) {
         overlay->removeFromParent();
     }
+    screenRoot.reset();
     // The common leave of a play screen: the background black again, every sound stopped, the idle timer
     // allowed again. No logic to detach; no real-time channel to drop: the channel belongs to a battle
     // mode's link and closes with it, and no battle mode lives while the editor is the current mode.

@@ -22,6 +22,8 @@
 
 namespace ql {
 
+class ModeScreenRoot;
+
 class GameData;
 class MapEditMode;
 
@@ -115,6 +117,9 @@ public:
     // items) and the overlay. Entering attaches them to the game's stage when there is one.
     Sprite viewHolder;
     Sprite panelLayer;
+    // Made when the display is attached: the view holder in its back layer, the panel layer and the
+    // overlay in its front one.
+    std::unique_ptr<ModeScreenRoot> screenRoot;
     void attachDisplay(Sprite& root);
     // The panel's layer filled again from the panel's current clips (after each build of its clips).
     void fillPanelLayer();

@@ -106,14 +106,18 @@ GameButton* adoptPopupButton(MovieClip* clip, const char* childName, IButtonList
     return raw;
 }
 
+// The built-in clip file's name, the file registered (again) for the popup about to be made.
+String newMapPopupClipFile() {
+    static const std::shared_ptr<ClipFile> face = makeNewMapPopupFace();
+    registerBuiltInClipFile(String(new_map::kClipFile), face);
+    return String(new_map::kClipFile);
+}
+
 } // namespace
 
-NewMapPopup::NewMapPopup(std::unique_ptr<MovieClip> clip) : clip_(std::move(clip)) {
-    if (clip_ == nullptr) {
-        static const std::shared_ptr<ClipFile> face = makeNewMapPopupFace();
-        registerBuiltInClipFile(String(new_map::kClipFile), face);
-        clip_ = instantiatePanelPart(String(new_map::kClipFile), String(new_map::kExport));
-    }
+NewMapPopup::NewMapPopup()
+    : Popup(new_map::kKind, newMapPopupClipFile(), String(new_map::kExport), PanelLook()) {
+    MovieClip* clip = getClip();
     // The mode's arrows beside its panel, the template's below them, create at the bottom.
     const struct {
         Button which;
@@ -127,13 +131,13 @@ NewMapPopup::NewMapPopup(std::unique_ptr<MovieClip> clip) : clip_(std::move(clip
         {Button::NextTemplate, new_map::kNextTemplateName, ">", 110.0f, 40.0f},
         {Button::Create, new_map::kCreateName, "Create", -40.0f, 94.0f},
     };
-    if (clip_ != nullptr) {
+    if (clip != nullptr) {
         for (const auto& b : buttons) {
-            buttons_[static_cast<size_t>(b.which)] = adoptPopupButton(clip_.get(), b.name, this, b.label, b.x, b.y);
+            buttons_[static_cast<size_t>(b.which)] = adoptPopupButton(clip, b.name, this, b.label, b.x, b.y);
         }
     }
-    if (clip_ != nullptr) {
-        if (TextField* field = clip_->findTextField(new_map::kNameField)) {
+    if (clip != nullptr) {
+        if (TextField* field = clip->findTextField(new_map::kNameField)) {
             nameInput_ = std::make_unique<InputField>(field);
             nameInput_->addStoredCharacters();
         }
@@ -180,12 +184,12 @@ void NewMapPopup::selectMode(int32_t i) {
 }
 
 DisplayObject* NewMapPopup::noTemplateMarker() const {
-    return clip_ != nullptr ? clip_->getChildByName(new_map::kNoTemplateMarker) : nullptr;
+    return getClip() != nullptr ? getClip()->getChildByName(new_map::kNoTemplateMarker) : nullptr;
 }
 
 void NewMapPopup::showMode() {
     DisplayObject* marker = noTemplateMarker();
-    MovieClip* panel = popupChildClip(clip_.get(), new_map::kModePanel);
+    MovieClip* panel = popupChildClip(getClip(), new_map::kModePanel);
     TextField* modeName = panel != nullptr ? panel->findTextField(new_map::kModeNameField) : nullptr;
     if (marker != nullptr) {
         marker->setVisible(modeIndex < 0 || templateIndex < 0);
@@ -223,7 +227,7 @@ void NewMapPopup::showRowIcon(const GameData* row) {
         return;
     }
     if (icon_ == nullptr) {
-        MovieClip* frame = popupChildClip(popupChildClip(clip_.get(), new_map::kModePanel), new_map::kIconFrame);
+        MovieClip* frame = popupChildClip(popupChildClip(getClip(), new_map::kModePanel), new_map::kIconFrame);
         if (frame != nullptr && frame->getChildByName(new_map::kIconPlaceholder) != nullptr) {
             icon_ = std::make_unique<ClipSlot>(row);
             ++iconLoads;
@@ -274,26 +278,38 @@ void NewMapPopup::stepTemplate(int32_t step) {
     selectTemplate(newMapStepped(templateIndex, step));
 }
 
-void NewMapPopup::showText(const char* text) {
-    lastFloatingText = String(text);
+void NewMapPopup::showText(const char* key, const char* fallback) {
+    lastFloatingText = localizedTextOr(key, fallback);
     if (PopupManager* popups = PopupManager::findInstance()) {
-        popups->showFloatingText(lastFloatingText);
+        popups->showFloatingTextCentred(lastFloatingText, PopupManager::kWhite, 0.0f);
+    }
+}
+
+void NewMapPopup::onButton(int32_t id) {
+    const auto down = [](int32_t index) { return index == -1 ? -1 : index - 1; };
+    switch (id) {
+    case new_map::kCreateButtonId: create(); break;
+    case new_map::kNextTemplateButtonId: selectTemplate(templateIndex + 1); break;
+    case new_map::kPreviousTemplateButtonId: selectTemplate(down(templateIndex)); break;
+    case new_map::kNextModeButtonId: selectMode(modeIndex + 1); break;
+    case new_map::kPreviousModeButtonId: selectMode(down(modeIndex)); break;
+    default: break;
     }
 }
 
 void NewMapPopup::onButtonPressed(ql::Button& pressed) {
     const auto it = std::find(buttons_.begin(), buttons_.end(), &pressed);
     if (it == buttons_.end() || *it == nullptr) {
+        Popup::onButtonPressed(pressed);
         return;
     }
     ++buttonPresses;
-    const auto down = [](int32_t index) { return index == -1 ? -1 : index - 1; };
     switch (static_cast<Button>(it - buttons_.begin())) {
-    case Button::PreviousMode: selectMode(down(modeIndex)); break;
-    case Button::NextMode: selectMode(modeIndex + 1); break;
-    case Button::PreviousTemplate: selectTemplate(down(templateIndex)); break;
-    case Button::NextTemplate: selectTemplate(templateIndex + 1); break;
-    case Button::Create: create(); break;
+    case Button::PreviousMode: onButton(new_map::kPreviousModeButtonId); break;
+    case Button::NextMode: onButton(new_map::kNextModeButtonId); break;
+    case Button::PreviousTemplate: onButton(new_map::kPreviousTemplateButtonId); break;
+    case Button::NextTemplate: onButton(new_map::kNextTemplateButtonId); break;
+    case Button::Create: onButton(new_map::kCreateButtonId); break;
     case Button::Count: break;
     }
 }
@@ -305,11 +321,11 @@ bool NewMapPopup::create() {
     const Table48Data* chosenMode = mode();
     const Table54Data* templ = chosenTemplate();
     if (chosenMode == nullptr) {
-        showText(new_map::kNoModeText);
+        showText(new_map::kNoModeKey, new_map::kNoModeText);
         return false;
     }
     if (templ == nullptr) {
-        showText(new_map::kNoTemplateText);
+        showText(new_map::kNoTemplateKey, new_map::kNoTemplateText);
         return false;
     }
     // The popup waits for the server only once a request is on its way: a message that cannot be made or

@@ -7,6 +7,7 @@
 
 #include "core/String.h"
 #include "ui/Button.h"
+#include "ui/Popup.h"
 
 // The new-map popup's choices: a game mode (a row of table 48, offered in table order) and a template of
 // that mode (an enabled row of table 54 that lists the mode), each stepped forwards and backwards with
@@ -29,9 +30,20 @@ class Table48Data;
 class Table54Data;
 
 namespace new_map {
+// The popup kind of the map-name popup.
+inline constexpr int kKind = 82;
 inline constexpr int32_t kCreateType = 12100;
 inline constexpr const char kNoTemplateText[] = "Choose a map template first.";
 inline constexpr const char kNoModeText[] = "Choose a game mode first.";
+// The localized keys of those two texts (the texts above stand in where the strings have no such key).
+inline constexpr const char kNoTemplateKey[] = "TID_NEW_MAP_NO_TEMPLATE";
+inline constexpr const char kNoModeKey[] = "TID_NEW_MAP_NO_MODE";
+// The popup's button ids (onButton): create, the next and previous template, the next and previous mode.
+inline constexpr int32_t kCreateButtonId = 1;
+inline constexpr int32_t kNextTemplateButtonId = 2;
+inline constexpr int32_t kPreviousTemplateButtonId = 3;
+inline constexpr int32_t kNextModeButtonId = 4;
+inline constexpr int32_t kPreviousModeButtonId = 5;
 // The popup's clip (a built-in clip file unless one is given) and the children its icon is placed by.
 inline constexpr const char kClipFile[] = "new_map_popup";
 inline constexpr const char kExport[] = "new_map_popup";
@@ -61,11 +73,13 @@ int32_t wrapIndex(int32_t i, int32_t n);
 // null mode.
 std::vector<const Table54Data*> templatesForMode(const Table48Data* mode);
 
-class NewMapPopup : public IButtonListener {
+// The popup of kind 82 (new_map::kKind); its face is the built-in clip file new_map::kClipFile.
+class NewMapPopup : public Popup {
 public:
+    QL_POPUP_CLASS(NewMapPopup, Popup, "NewMapPopup")
     enum class Button { PreviousMode, NextMode, PreviousTemplate, NextTemplate, Create, Count };
-    // The modes of table 48 in table order; none chosen yet. The clip is the popup's (null: the built-in one).
-    explicit NewMapPopup(std::unique_ptr<MovieClip> clip = nullptr);
+    // The modes of table 48 in table order; none chosen yet.
+    NewMapPopup();
     ~NewMapPopup() override;
     NewMapPopup(const NewMapPopup&) = delete;
     NewMapPopup& operator=(const NewMapPopup&) = delete;
@@ -85,8 +99,11 @@ public:
     // The create button: sends the request when a mode and a template are chosen (once), else shows why
     // not. True when the request went out.
     bool create();
-    // The buttons: next and previous mode or template choose the index one up or one down (down from no
-    // choice passes -1 as it is, which wraps to the last), create sends the request. A button the clip
+    // The button of an id (new_map::k*ButtonId): next and previous mode or template choose the index one
+    // up or one down (down from no choice passes -1 as it is, which wraps to the last), create sends the
+    // request. Another id does nothing.
+    void onButton(int32_t id);
+    // The popup's own buttons, each as its id; any other button as for every popup. A button the clip
     // lacks is null (reported when the popup is made).
     void onButtonPressed(ql::Button& button) override;
     GameButton* button(Button which) const { return buttons_[static_cast<size_t>(which)]; }
@@ -114,7 +131,7 @@ public:
     // null row is reported and changes nothing. Nothing is placed when the popup's clip lacks the
     // placeholder; the row is remembered all the same.
     void showRowIcon(const GameData* row);
-    MovieClip* clip() const { return clip_.get(); }
+    MovieClip* clip() const { return getClip(); }
     // The popup clip's no-template marker (null when the clip has none).
     DisplayObject* noTemplateMarker() const;
     ClipSlot* iconSlot() const { return icon_.get(); }
@@ -123,9 +140,8 @@ public:
     int32_t iconLoads = 0;
 
 private:
-    void showText(const char* text);
+    void showText(const char* key, const char* fallback);
 
-    std::unique_ptr<MovieClip> clip_;
     std::unique_ptr<InputField> nameInput_;
     std::unique_ptr<ClipSlot> icon_; // a display child of the icon frame while both live; goes first
     const GameData* iconRow_ = nullptr;

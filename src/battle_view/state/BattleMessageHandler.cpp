@@ -103,11 +103,13 @@ bool BattleMessageHandler::handle(MessagePtr& message) {
             ++battlesStarted_;
         }
         return true;
-    case Message24112::kType: {
-        auto& endpoint = static_cast<Message24112&>(*message);
+    case datagram_endpoint::kType: {
+        const FieldRecord& endpoint = static_cast<const CatalogueMessage&>(*message).fields();
+        const FieldValue& host = endpoint.at("host");
+        const FieldValue& token = endpoint.at("token");
         BattleMode* mode = currentBattle();
         MessageManager* messages = MessageManager::global();
-        if (endpoint.address == nullptr || endpoint.address->isEmpty()) {
+        if (!host.present || host.text.isEmpty()) {
             endpoint_.reset();
             if (mode != nullptr) {
                 mode->link().closeChannel();
@@ -117,23 +119,23 @@ bool BattleMessageHandler::handle(MessagePtr& message) {
             }
             return true;
         }
-        if (endpoint.token.present() && endpoint.token.length != Message24112::kTokenBytes) {
+        if (token.present && static_cast<int32_t>(token.bytes.size()) != datagram_endpoint::kTokenBytes) {
             debugLog("battle endpoint with a token of the wrong length: ignored");
             return true;
         }
-        if (endpoint.token.present() && messages != nullptr) {
+        if (token.present && messages != nullptr) {
             messages->realtimeActive = true;
         }
-        if (!endpoint.token.present()) {
+        if (!token.present) {
             // A new address for the open channel.
             if (mode == nullptr || !mode->link().hasChannel()) {
                 debugLog("battle endpoint without a token and no channel to move");
-            } else if (!mode->link().channel()->setAddress(*endpoint.address, endpoint.port)) {
+            } else if (!mode->link().channel()->setAddress(host.text, static_cast<int32_t>(endpoint.number("port")))) {
                 debugLog("battle endpoint moved on a closed datagram channel");
             }
             return true;
         }
-        endpoint_.reset(static_cast<Message24112*>(message.release()));
+        endpoint_.reset(static_cast<CatalogueMessage*>(message.release()));
         if (mode != nullptr) {
             openChannel(*mode);
         } else {
@@ -189,18 +191,18 @@ bool BattleMessageHandler::handle(MessagePtr& message) {
 }
 
 void BattleMessageHandler::openChannel(BattleMode& mode) {
-    const Message24112& endpoint = *endpoint_;
-    const bool sealed = endpoint.cipherSettings.present() && endpoint.cipherSettings.length > 0;
-    if (sealed && endpoint.cipherSettings.length != Message24112::kCipherSettingsBytes) {
+    const FieldRecord& endpoint = endpoint_->fields();
+    const FieldValue& extra = endpoint.at("extra");
+    const bool sealed = extra.present && !extra.bytes.empty();
+    if (sealed && static_cast<int32_t>(extra.bytes.size()) != datagram_endpoint::kCipherSettingsBytes) {
         // A key block that cannot be the channel's keys: no plaintext channel in its place.
         debugLog("battle endpoint with a key block of the wrong length: the datagram channel stays closed");
         mode.link().closeChannel();
         return;
     }
-    if (!mode.openRealtimeChannel(*endpoint.address, endpoint.port,
-                                  reinterpret_cast<const uint8_t*>(endpoint.token.bytes.get()),
-                                  sealed ? reinterpret_cast<const uint8_t*>(endpoint.cipherSettings.bytes.get())
-                                         : nullptr)) {
+    if (!mode.openRealtimeChannel(endpoint.at("host").text, static_cast<int32_t>(endpoint.number("port")),
+                                  reinterpret_cast<const uint8_t*>(endpoint.at("token").bytes.data()),
+                                  sealed ? reinterpret_cast<const uint8_t*>(extra.bytes.data()) : nullptr)) {
         debugLog("the battle's datagram channel does not open");
     }
 }

@@ -19,7 +19,7 @@ namespace ql {
 
 class BattleMode;
 class CatalogueMessage;
-class Message24112;
+class CatalogueMessage;
 class ModeManager;
 
 class BattleMessageHandler {
@@ -43,7 +43,7 @@ private:
     void openChannel(BattleMode& mode);
 
     std::function<ModeManager*()> modes_;
-    std::unique_ptr<Message24112, MessageDeleter> endpoint_; // the last channel endpoint
+    std::unique_ptr<CatalogueMessage, MessageDeleter> endpoint_; // the last channel endpoint (24112)
     int32_t battlesStarted_ = 0;
     int32_t mapEditorsOpened_ = 0;
 };

@@ -16,6 +16,7 @@
 
 #include "app/CodedBreadcrumbs.h"
 #include "app/GameInstance.h"
+#include "app/ModeScreenRoot.h"
 #include "files/ResourceReloader.h"
 #include "app/SoundManager.h"
 #include "battle/Battle.h"
@@ -136,6 +137,7 @@ ClientBattleManager::~ClientBattleManager() {
     visualRegistry.reset(); // unregisters from the shown set
     battleGuide.reset();
     battleScreen.reset();
+    screenRoot.reset();
     if (Battle* battle = mode_.deviceBattle(); battle != nullptr && &battle->getListener() == &mode_.snapshotSink()) {
         battle->setListener(nullptr);
     }
@@ -465,11 +467,16 @@ void ClientBattleManager::enter() {
     // map, turned round on the mirrored side); without a map the last position stays.
     controls.screenToMap = [this](float x, float y, int32_t& mapX, int32_t& mapY) { screenPointToLogic(x, y, mapX, mapY); };
     if (GameInstance* game = GameInstance::current(); game != nullptr && game->getStage() != nullptr) {
-        view->attachTo(game->getStage()->root());
+        // The battle's screen root: the arena's layers in its back layer, the battle screen in its front
+        // one. The battle mode hands this manager every touch already, so the root routes none again.
+        screenRoot = ModeScreenRoot::create(true);
+        screenRoot->setRoutesTouches(false);
+        game->getStage()->root().addChild(screenRoot.get());
+        view->attachTo(*screenRoot->backLayer());
         if (view->sceneView != nullptr) {
             view->sceneView->setOffscreenPassSize(game->offscreenPassSize());
         }
-        showScreenIn(game->getStage()->root(), 1.0f); // above the world and overlay layers
+        showScreenIn(*screenRoot->frontLayer(), 1.0f); // above the world and overlay layers
     }
     // The start overlay beside the intro's own countdown ring, in the overlay layer.
     battleScreen->showCountdownOverlay(view->overlayLayer);

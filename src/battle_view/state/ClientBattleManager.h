@@ -33,6 +33,7 @@
 namespace ql {
 
 class Haptic;
+class ModeScreenRoot;
 class GameData;
 
 class BattleGuide;
@@ -415,6 +416,9 @@ public:
     // The battle view's parts: the screen's state, the visuals of the shown set, the guide of a guided
     // battle (battle type 5).
     std::unique_ptr<BattleScreen> battleScreen;
+    // The battle's screen root on the game's stage (made on entering with a game): the arena's layers in
+    // its back layer, the battle screen in its front one.
+    std::unique_ptr<ModeScreenRoot> screenRoot;
     // The touch state of the virtual controls; its inputs go to the mode's input queue.
     BattleControls controls;
     std::unique_ptr<BattleVisualRegistry> visualRegistry;

@@ -557,7 +557,7 @@ bool MapInfoPopup::openModeListPopup(int32_t mode) {
     const HomeContext* context = runningHomeContext();
     PopupManager* popups = PopupManager::findInstance();
     if (context == nullptr || popups == nullptr) return false;
-    auto list = std::make_unique<IndexedPopup>(context->queueValue);
+    auto list = createIndexedPopup(context->queueValue);
     list->takeListValue(mode);
     return popups->showPopup(std::move(list));
 }

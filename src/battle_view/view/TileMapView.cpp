@@ -1965,6 +1965,19 @@ void TileMapView::sortDrawLayers() {
     }
 }
 
+void TileMapView::detachLayers() {
+    for (auto group = drawLayers_.rbegin(); group != drawLayers_.rend(); ++group) {
+        if (Sprite* parent = group->getParent()) parent->removeChild(&*group);
+    }
+    drawLayersAttached_ = false;
+}
+
+void TileMapView::restackLayers() {
+    detachLayers();
+    for (DrawLayerGroup& group : drawLayers_) addChild(&group);
+    drawLayersAttached_ = true;
+}
+
 int32_t TileMapView::drawLayerObjects() const {
     int32_t n = 0;
     for (const DrawLayerGroup& group : drawLayers_) n += group.getNumChildren();

@@ -700,6 +700,12 @@ public:
     Sprite& drawLayer(int32_t layer, uint8_t flag);
     // The objects the draw layers hold.
     int32_t drawLayerObjects() const;
+    // Takes the draw layers' groups out of the view, the top one first (each that stands in a parent).
+    // The next object added to a layer puts them up again.
+    void detachLayers();
+    // Takes the groups out, then adds them again as the view's last children, lowest first: whatever was
+    // added to the view since the layers went up (a marker, a late tile) ends up under them again.
+    void restackLayers();
 
 private:
     static inline int64_t variantSeed_ = -1;

@@ -37,7 +37,7 @@ void setMemberSound(Button* button, const String& sound) {
 } // namespace
 
 int32_t groupValueDifference(const GroupState* group) {
-    const GroupPresence* record = group != nullptr ? group->getMemberRecord() : nullptr;
+    const GroupPresence* record = group != nullptr ? group->getOwnPresence() : nullptr;
     if (record == nullptr) {
         return 0;
     }

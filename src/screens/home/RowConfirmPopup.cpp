@@ -46,23 +46,22 @@ const ScreenLayoutNames& rowConfirmPopupNames() {
 
 const char* rowConfirmPopupName(int role) { return rowConfirmPopupNames().nameOf(role); }
 
-const HomeModelItem* homeEntryForRow(const GameData* row) {
+HomeRowEntry homeEntryForRow(const GameData* row) {
+    HomeRowEntry found;
     if (row == nullptr) {
-        return nullptr;
+        return found;
     }
     const HomeMode* home = runningHomeMode();
     const HomeContext* context = home != nullptr ? home->context() : nullptr;
     if (context != nullptr && home->player() != nullptr) {
-        return context->findEntryForRow(*home->player(), row);
+        found.item = context->findEntryForRow(*home->player(), row);
     }
-    if (const HomeModel* model = currentHomeModel()) {
-        for (const auto& item : model->events) {
-            if (item != nullptr && item->row == row) {
-                return item.get();
-            }
-        }
+    if (found.item == nullptr) {
+        const HomeModel* model = context != nullptr && context->getModel() != nullptr ? context->getModel()
+                                                                                    : currentHomeModel();
+        found.modelEntry = model != nullptr ? model->findEntryForRow(row) : nullptr;
     }
-    return nullptr;
+    return found;
 }
 
 RowConfirmPopup::RowConfirmPopup(int32_t globalId)

@@ -17,6 +17,7 @@ namespace ql {
 
 class GameData;
 class HomeModelItem;
+struct RowIntPair;
 
 enum RowConfirmPopupRole : int {
     kRowConfirmContent,
@@ -46,6 +47,15 @@ inline constexpr const char kOkSound[] = "button_confirm";
 inline constexpr const char kCancelSound[] = "button_cancel";
 } // namespace row_confirm
 
+// The player's entry for a character row: the running home context's item (HomeContext::findEntryForRow);
+// when the context has none, the home model's entry for the row (HomeModel::findEntryForRow, its row
+// entries). Both empty without a row, or when neither has it.
+struct HomeRowEntry {
+    const HomeModelItem* item = nullptr;
+    const RowIntPair* modelEntry = nullptr;
+};
+HomeRowEntry homeEntryForRow(const GameData* row);
+
 const ScreenLayoutNames& rowConfirmPopupNames();
 const char* rowConfirmPopupName(int role);
 
@@ -58,16 +68,14 @@ public:
     static std::unique_ptr<RowConfirmPopup> create(int32_t globalId);
 
     const GameData* row() const { return row_; }
-    const HomeModelItem* entry() const { return entry_; }
+    // The player's entry for the row: the context's item, else (none there) the home model's row entry.
+    const HomeModelItem* entry() const { return entry_.item; }
+    const RowIntPair* modelEntry() const { return entry_.modelEntry; }
 
 private:
     const GameData* row_ = nullptr;
-    const HomeModelItem* entry_ = nullptr;
+    HomeRowEntry entry_;
 };
-
-// The player's entry for a character row: the running home context's (HomeContext::findEntryForRow), else
-// the first item of the home model's first list on the row; null without either.
-const HomeModelItem* homeEntryForRow(const GameData* row);
 
 // Registers kind 64 as made by its opener (RowConfirmPopup::create with the row's GlobalId).
 void registerRowConfirmPopupKind();

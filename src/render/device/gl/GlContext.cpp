@@ -1531,15 +1531,51 @@ void GlContext::deleteVertexArrays(int count, const uint32_t* names) {
     }
 }
 
+bool addExtensionFormats(const std::string& name, std::set<uint32_t>& formats, GlCapabilities& caps) {
+    struct Entry {
+        const char* name;
+        std::initializer_list<uint32_t> codes;
+    };
+    // The ETC2 and EAC extensions one by one, and the desktop extension that brings them all.
+    static const Entry kEtc2[] = {
+        {"GL_OES_compressed_ETC2_RGB8_texture", {180}},
+        {"GL_OES_compressed_ETC2_sRGB8_texture", {181}},
+        {"GL_OES_compressed_ETC2_punchthroughA_RGBA8_texture", {182}},
+        {"GL_OES_compressed_ETC2_punchthroughA_sRGB8_alpha_texture", {183}},
+        {"GL_OES_compressed_ETC2_RGBA8_texture", {178}},
+        {"GL_OES_compressed_ETC2_sRGB8_alpha8_texture", {179}},
+        {"GL_ARB_ES3_compatibility", {180, 181, 182, 183, 178, 179}},
+        // The Android extension pack implies OpenGL ES 3.1, where ETC2 is core.
+        {"GL_ANDROID_extension_pack_es31a", {180, 181, 182, 183, 178, 179}},
+        // GL_SRGB8 (267) is the extension's RGB form beside the two alpha ones.
+        {"GL_EXT_sRGB", {71, 81, 267}},
+    };
+    for (const Entry& entry : kEtc2) {
+        if (name == entry.name) {
+            formats.insert(entry.codes.begin(), entry.codes.end());
+            return true;
+        }
+    }
+    if (name == "GL_EXT_debug_label" || name == "GL_KHR_debug") {
+        caps.labelsSupported = true;
+        return true;
+    }
+    if (name == "GL_KHR_texture_compression_astc_ldr") {
+        // The ASTC codes: 186-190, 192-200 (sRGB), 204-208, 210-218; 191, 201-203 and 209 are no formats.
+        for (uint32_t f = 186; f <= 218; ++f) {
+            if (f != 191 && (f < 201 || f > 203) && f != 209) formats.insert(f);
+        }
+        return true;
+    }
+    return false;
+}
+
 void GlContext::addExtension(const std::string& name) {
+    if (addExtensionFormats(name, supportedFormats_, *capabilities_)) {
+        return;
+    }
     if (name == "GL_OES_vertex_array_object") {
         hasOesVertexArrayExtension_ = true;
-    } else if (name == "GL_KHR_debug" || name == "GL_EXT_debug_label") {
-        capabilities_->labelsSupported = true;
-    } else if (name == "GL_OES_compressed_ETC2_RGBA8_texture" || name == "GL_ANDROID_extension_pack_es31a") {
-        for (uint32_t f = 178; f <= 183; ++f) supportedFormats_.insert(f);
-    } else if (name == "GL_EXT_sRGB") {
-        for (uint32_t f : {71u, 81u, 267u}) supportedFormats_.insert(f);
     } else if (name == "GL_APPLE_texture_max_level") {
         capabilities_->hasTextureMaxLevel = true;
     } else if (name == "GL_OES_depth_texture") {
@@ -1548,11 +1584,6 @@ void GlContext::addExtension(const std::string& name) {
         capabilities_->hasPackedDepthStencil = true;
     } else if (name == "GL_EXT_discard_framebuffer") {
         capabilities_->hasDiscardFramebuffer = true;
-    } else if (name == "GL_KHR_texture_compression_astc_ldr") {
-        // The ASTC codes: 186-190, 192-200 (sRGB), 204-208, 210-218; 191, 201-203 and 209 are no formats.
-        for (uint32_t f = 186; f <= 218; ++f) {
-            if (f != 191 && (f < 201 || f > 203) && f != 209) supportedFormats_.insert(f);
-        }
     }
 }
 

@@ -62,12 +62,21 @@ struct GlCapabilities {
     uint32_t uniformBufferAlignment = 16;
     // The vec4 uniforms a vertex stage may declare (GL_MAX_VERTEX_UNIFORM_VECTORS; 0 before it is asked).
     int maxVertexUniformVectors = 0;
-    // Codes 0, 2, 3 and 5 always hold; code 1: a vertex array object is used; code 8: program binaries.
+    // Code 6's process-wide switch (off unless the client turns it on).
+    static inline std::atomic<bool> globalFeature6{false};
+    // Codes 0, 2, 3 and 5 always hold; code 1: a vertex array object is used; code 8: program binaries;
+    // code 6: the process-wide switch; any other code does not.
     bool has(int code) const {
         if (code == 0 || code == 2 || code == 3 || code == 5) return true;
+        if (code == 6) return globalFeature6.load();
         return code == 1 ? useVertexArrayObject : code == 8 ? hasProgramBinary : false;
     }
 };
+
+// What one extension name the driver lists brings: texture format codes added to `formats` (the ETC2
+// family, sRGB, ASTC) or the debug-label flag of the capabilities the device's resources share. False for
+// a name that brings neither (nothing changes then).
+bool addExtensionFormats(const std::string& name, std::set<uint32_t>& formats, GlCapabilities& caps);
 
 // GL internal format, format and type of a pixel format at an API level; false for formats GL cannot make.
 struct GlFormat {
