@@ -9,6 +9,7 @@
 #include "app/LazyPanel.h"
 #include "app/PlayerStatusCache.h"
 #include "net/FieldTable.h"
+#include "screens/messages/GroupEventPopup.h"
 #include "ui/PopupManager.h"
 
 namespace {
@@ -27,6 +28,25 @@ std::string streamText() {
 bool eventPopupOpen() {
     const ql::PopupManager* popups = ql::PopupManager::findInstance();
     return popups != nullptr && popups->findPopupByType(ql::group_entries::kGroupEventPopupKind) != nullptr;
+}
+
+// The open group event popups (closing ones left out) and the title of the first.
+std::string eventPopupsText() {
+    const ql::PopupManager* popups = ql::PopupManager::findInstance();
+    int open = 0;
+    std::string title;
+    for (int i = 0; popups != nullptr && i < popups->getPopupCount(); ++i) {
+        const ql::Popup* popup = popups->getPopupAt(i);
+        if (popup == nullptr || popup->getPopupKind() != ql::group_entries::kGroupEventPopupKind || popup->isClosing() ||
+            popup->isClosed()) {
+            continue;
+        }
+        if (open++ == 0) {
+            const auto* event = dynamic_cast<const ql::GroupEventPopup*>(popup);
+            title = event != nullptr ? event->title().c_str() : "";
+        }
+    }
+    return std::to_string(open) + " open" + (open > 0 ? ", titled \"" + title + "\"" : std::string());
 }
 
 } // namespace
@@ -67,8 +87,11 @@ void GroupStateWatch::poll(double seconds) {
     if (lists.resultsReceived() != results_) {
         const bool wasOpen = eventPopupOpen_;
         results_ = lists.resultsReceived();
-        std::printf("[%7.3f] group result %d: code %d with the event popup %s, now %s\n", seconds, results_,
-                    lists.lastResultCode(), wasOpen ? "open" : "closed", open ? "open" : "closed");
+        const ql::String& notice = lists.lastResultNotice();
+        std::printf("[%7.3f] group result %d: code %d with the event popup %s, now %s (%s), %s%s%s\n", seconds,
+                    results_, lists.lastResultCode(), wasOpen ? "open" : "closed", open ? "open" : "closed",
+                    eventPopupsText().c_str(), notice.isEmpty() ? "no notice" : "notice \"", notice.c_str(),
+                    notice.isEmpty() ? "" : "\"");
         std::fflush(stdout);
     }
     eventPopupOpen_ = open;

@@ -87,6 +87,7 @@ MessagePtr makeGroupResult(int32_t code) {
         return nullptr;
     }
     message->fields().setNumber("code", code);
+    message->fields().setNumber("value", kPeerGroupResultSeconds);
     return MessagePtr(message.release());
 }
 

@@ -309,6 +309,8 @@ inline constexpr int32_t kPeerGroupClosesEvent = 113;
 inline constexpr int32_t kPeerGroupRankingKind = 3;
 inline constexpr int32_t kPeerGroupLeaveAfterMs = 4000;
 inline constexpr int32_t kPeerGroupStreamEntries = 2;
+// The value of every group result the script sends: a time span in seconds, shown in the result's notice.
+inline constexpr int32_t kPeerGroupResultSeconds = 3600;
 std::vector<PeerTimedMessage> makePeerGroupScript();
 
 // The home data the peer sends: a rich body from the sample data set's rows when the data tables are
