@@ -896,7 +896,25 @@ text("TID_SERVER_ANSWER_24116_DEFAULT", "Something went wrong.", "Etwas ist schi
 text("TID_SERVER_ANSWER_24117_0", "That did not work.", "Das hat nicht geklappt.", "Cela n'a pas marché.")
 text("TID_SERVER_ANSWER_24117_1", "Done.", "Erledigt.", "C'est fait.")
 text("TID_ACCOUNT_OFFER_NO_ID", "No account to switch to.", "Kein Konto zum Wechseln.", "Aucun compte vers lequel basculer.")
-text("TID_GROUP_RESULT_VALUE", "Value:", "Wert:", "Valeur :")
+
+
+def group_result_texts():
+    # The group results' notices (app/GroupEntryLists.h): TID_GROUP_RESULT_<code>, their <TIME> the result's
+    # value as a time span. Code 114 opens the group event popup and shows no notice.
+    text("TID_GROUP_RESULT_20", "A new pair is ready for your group (<TIME>).",
+         "Ein neues Paar ist für deine Gruppe bereit (<TIME>).", "Une nouvelle paire est prête pour ton groupe (<TIME>).")
+    text("TID_GROUP_RESULT_70", "The group request was closed (<TIME>).", "Die Gruppenanfrage wurde geschlossen (<TIME>).",
+         "La demande de groupe a été fermée (<TIME>).")
+    text("TID_GROUP_RESULT_81", "The group request was declined. Try again in <TIME>.",
+         "Die Gruppenanfrage wurde abgelehnt. Versuche es in <TIME> erneut.",
+         "La demande de groupe a été refusée. Réessaie dans <TIME>.")
+    text("TID_GROUP_RESULT_82", "The group request has expired (<TIME>).", "Die Gruppenanfrage ist abgelaufen (<TIME>).",
+         "La demande de groupe a expiré (<TIME>).")
+    text("TID_GROUP_RESULT_113", "The group event has ended (<TIME>).", "Das Gruppenereignis ist beendet (<TIME>).",
+         "L'événement de groupe est terminé (<TIME>).")
+
+
+group_result_texts()
 text("TID_NAMED_OPPONENT", "Training dummy", "Trainingspuppe", "Mannequin d'entraînement")
 # Keyword texts of the ability descriptions.
 text("TID_KEYWORD_ATTACK", "Attack", "Angriff", "Attaque")

@@ -9,6 +9,7 @@
 #include "app/ModeManager.h"
 #include "app/PlayerPopup.h"
 #include "app/ServerFloatingTexts.h"
+#include "app/SystemAlerts.h"
 #include "home/HomeContext.h"
 #include "home/HomeSettings.h"
 #include "core/Log.h"
@@ -128,16 +129,14 @@ int32_t GroupEntryLists::rowValue(int32_t key) const {
 }
 
 String GroupEntryLists::resultNotice(int32_t code, int32_t value) {
-    const String codeText = localizedOrEnglish(String::format(kResultKeyPattern, code).c_str(),
-                                               String::format("Group request: %d", code).c_str());
-    std::string line(codeText.c_str()); // copied: the next lookup may reuse the missed-key buffer
-    const String valueText = localizedOrEnglish(kResultValueKey, "");
-    if (!valueText.isEmpty()) {
-        line += ' ';
-        line += valueText.c_str();
+    // Copied: the next lookup may reuse the missed-key buffer.
+    std::string line(localizedOrEnglish(String::format(kResultKeyPattern, code).c_str(),
+                                        String::format("Group request %d: %s", code, kResultTimePlaceholder).c_str())
+                         .c_str());
+    const std::string placeholder(kResultTimePlaceholder);
+    if (const size_t at = line.find(placeholder); at != std::string::npos) {
+        line.replace(at, placeholder.size(), formatTimeSpan(value, 0, 0).c_str());
     }
-    line += ' ';
-    line += std::to_string(value);
     return String(line.c_str());
 }
 
@@ -177,6 +176,7 @@ int GroupEntryLists::handleMessage(MessagePtr& message) {
     case kGroupNumberType:
         return 1; // a number the client does not act on
     case kGroupResultType: {
+        ++resultsReceived_;
         offerToGroupPopup(*message);
         lastResultCode_ = static_cast<int32_t>(fields.number("code"));
         lastResultValue_ = static_cast<int32_t>(fields.number("value"));
@@ -187,7 +187,7 @@ int GroupEntryLists::handleMessage(MessagePtr& message) {
             // The popup lives in the screens library: it is made by kind through the registry.
             if (popups != nullptr && popups->findPopupByType(kGroupEventPopupKind) == nullptr) {
                 if (std::unique_ptr<Popup> popup = PopupKindRegistry::instance().create(kGroupEventPopupKind)) {
-                    popups->showPopup(std::move(popup), true);
+                    popups->showPopup(std::move(popup), true, false, true); // centred, with its backing
                 }
             }
             return 1;

@@ -37,9 +37,10 @@ inline constexpr int32_t kAddsPairEntryCode = 20;      // the home's linked cont
 inline constexpr int kGroupEventPopupKind = 50;
 // The popup of the group's levels, which shows each 22196 while it is open.
 inline constexpr int kRowValuesPopupKind = 135;
-// The notice of a result: the code's text, the value's text and the value ("<text> <value text> <value>").
+// The notice of a result: the localized text of the code's key, its time placeholder replaced by the
+// result's value as a time span (formatTimeSpan(value, 0, 0), the value in seconds).
 inline constexpr const char kResultKeyPattern[] = "TID_GROUP_RESULT_%d";
-inline constexpr const char kResultValueKey[] = "TID_GROUP_RESULT_VALUE";
+inline constexpr const char kResultTimePlaceholder[] = "<TIME>";
 } // namespace group_entries
 
 // The stream entries of the player a screen shows (StreamEntry records). Each change also refreshes the
@@ -111,7 +112,9 @@ public:
     int32_t lastResultCode() const { return lastResultCode_; }
     int32_t lastResultValue() const { return lastResultValue_; }
     const String& lastResultNotice() const { return lastResultNotice_; }
-    // The notice text of a result: the code's text, the value's text and the value.
+    // How many results (24333) arrived, so a watcher tells two of the same code apart.
+    int32_t resultsReceived() const { return resultsReceived_; }
+    // The notice text of a result: the code's localized text with its <TIME> as the value in seconds.
     static String resultNotice(int32_t code, int32_t value);
 
     // Everything back to nothing received (a new session).
@@ -126,6 +129,7 @@ private:
     int32_t lastResultCode_ = 0;
     int32_t lastResultValue_ = 0;
     String lastResultNotice_;
+    int32_t resultsReceived_ = 0;
 };
 
 } // namespace ql

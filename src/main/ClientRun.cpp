@@ -5,6 +5,7 @@
 #include "main/WidgetTextQuery.h"
 #include "shell/ClientContent.h"
 #include "main/GroupRequestsRun.h"
+#include "main/GroupStateWatch.h"
 #include "main/PostedMessagesRun.h"
 #include "main/HomePopupTour.h"
 #include "main/HomeFormPresses.h"
@@ -81,9 +82,6 @@
 #include "ui/LoadingScreen.h"
 #include "ui/PopupKinds.h"
 #include "ui/PopupManager.h"
-#include "app/GroupEntryLists.h"
-#include "app/GroupState.h"
-#include "app/PlayerStatusCache.h"
 #include "ui/ScreenPopups.h"
 #include "ui/Stage.h"
 #include "ui/SettingsForm.h"
@@ -1508,6 +1506,7 @@ int runClient(const ClientRunOptions& options) {
         bool homePopupsShown = false;
         AgeGateDriver ageGate;
         GroupRequestsRun groupRequests;
+        GroupStateWatch groupWatch;
         int topPopupKind = -1;
         // --request-id: 0 not yet asked, 1 asked, 2 forced after the first reply, 3 second reply seen.
         int requestStage = 0;
@@ -1523,15 +1522,6 @@ int runClient(const ClientRunOptions& options) {
         std::unique_ptr<ql::PlayerListPanel> playerListPanel; // made with the first friend list
         // The home's delivery notifications as its screen counted them: told when they change.
         int32_t deliveryNoticesSeen = 0;
-        // The group state as last printed: when its group data came, its member version, whether the group
-        // event popup was open and how many player statuses the cache held.
-        struct GroupShown {
-            int64_t groupMessageTime = 0;
-            int32_t memberVersion = 0;
-            bool eventPopup = false;
-            size_t statuses = 0;
-            bool operator==(const GroupShown&) const = default;
-        } groupShown;
         // The team room's notifications, one line each.
         ql::setTeamRoomLog([start](const ql::String& line) {
             std::printf("[%7.3f] team room: %s\n", secondsSince(start), line.c_str());
@@ -2077,24 +2067,6 @@ int runClient(const ClientRunOptions& options) {
                             seen.tierClaims, seen.tierProgress, seen.texts, seen.lastText.c_str());
                 std::fflush(stdout);
             }
-            if (const ql::GroupState* group = ql::GroupState::findInstance(); group != nullptr && homeAnnounced) {
-                const ql::PopupManager* popups = ql::PopupManager::findInstance();
-                const ql::PlayerStatusCache* statuses = ql::findPlayerStatusCache();
-                const GroupShown now{group->groupMessageTime(), group->memberVersion(),
-                                     popups != nullptr &&
-                                         popups->findPopupByType(ql::group_entries::kGroupEventPopupKind) != nullptr,
-                                     statuses != nullptr ? statuses->size() : size_t{0}};
-                if (!(now == groupShown)) {
-                    groupShown = now;
-                    const ql::LongId id = group->getGroupId();
-                    std::printf("[%7.3f] group: %s, members %s, status value %d, event popup %s, %zu player status(es)\n",
-                                secondsSince(start),
-                                group->isInGroup() ? ql::String::format("group %d-%d", id.high, id.low).c_str() : "no group",
-                                group->members() != nullptr ? std::to_string(group->members()->size()).c_str() : "none",
-                                group->statusValue(), now.eventPopup ? "open" : "closed", now.statuses);
-                    std::fflush(stdout);
-                }
-            }
             if (options.homePopups && !homePopupsShown && homeAnnounced) {
                 homePopupsShown = runHomePopupTour(secondsSince(start));
             }
@@ -2118,6 +2090,7 @@ int runClient(const ClientRunOptions& options) {
                 std::fflush(stdout);
             }
             groupRequests.poll(secondsSince(start));
+            groupWatch.poll(secondsSince(start));
             if (const ql::ListUpdateState& watch = ql::ListUpdateState::instance(); watch.joinsSent != watchJoins) {
                 watchJoins = watch.joinsSent;
                 std::printf("[%7.3f] list watch: joining %s after %d retries\n", secondsSince(start),

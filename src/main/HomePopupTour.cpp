@@ -21,7 +21,6 @@
 #include "main/HomeTourKeyedLists.h"
 #include "main/HomeTourQuickMessages.h"
 #include "main/HomeTourRowValues.h"
-#include "main/HomeTourGroupEvents.h"
 #include "main/HomeTourGameCenter.h"
 #include "main/HomeTourNativeUi.h"
 #include "main/HomeTourSystemQueries.h"
@@ -374,7 +373,6 @@ bool runHomePopupTour(double seconds) {
         runHomeTourKeyedLists(seconds);
         runHomeTourQuickMessages(seconds);
         runHomeTourRowValues(seconds);
-        runHomeTourGroupEvents(seconds);
         runHomeTourPlatformAccounts(seconds);
         runHomeTourAccountPages(seconds);
         runHomeTourWebBack(seconds);

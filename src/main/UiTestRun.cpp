@@ -1,5 +1,6 @@
 #include "main/UiTestRun.h"
 
+#include "main/GroupUiTest.h"
 #include "main/HomePopupsUiTest.h"
 #include "main/HomeShellUiTest.h"
 #include "screens/panels/BattleResultUiTest.h"
@@ -178,6 +179,11 @@ void registerClientUiTests() {
                         "drives the home's card pickers, track, timed reward and entry list popups by touch: each "
                         "opened by its home button, its main action tapped, then closed (with --server)",
                         &makeHomePopupsUiTest, ql::UiTestRun::kServer});
+    ql::registerUiTest({"group",
+                        "drives the group popups at the home against a server sending the group's messages: the group "
+                        "event popup opened and closed by its results and its close button, a ranking list under an "
+                        "open paged popup, and leaving the group (with --server)",
+                        &makeGroupUiTest, ql::UiTestRun::kServer});
     ql::registerUiTest({"battle-result",
                         "taps through the battle result popup by touch once a battle ends: the running stage sped up, "
                         "then the continue button stage by stage until the battle is left (with --server and "

@@ -12,10 +12,12 @@
 #include "ui/PagedPopup.h"
 #include "app/LoadingState.h"
 #include "app/PlayerPopup.h"
+#include "app/SystemAlerts.h"
 #include "net/CatalogueMessage.h"
 #include "net/CatalogueRecords.h"
 #include "ui/PopupManager.h"
 #include "TestPopupManager.h"
+#include "../ui/UiTestTexts.h"
 #include "CurrentHome.h"
 #include "app/GameInstance.h"
 
@@ -168,9 +170,45 @@ TEST_F(GroupEntryListsTest, RowValuesByKeyAndTheNoticesOfGroupResults) {
         EXPECT_EQ(lists.lastResultNotice().isEmpty(), !c.noticed) << c.code;
         if (c.noticed) {
             EXPECT_EQ(lists.lastResultNotice(), GroupEntryLists::resultNotice(c.code, c.value));
-            EXPECT_NE(std::string(lists.lastResultNotice().c_str()).find(std::to_string(c.value)), std::string::npos);
         }
     }
+}
+
+// The notice is the localized text of the code's key with its <TIME> replaced by the value as a time span
+// (seconds, not compact, no clock); a code without a text keeps the placeholder in its fallback line.
+TEST_F(GroupEntryListsTest, TheNoticeOfAGroupResultShowsItsValueAsATimeSpan) {
+    test::ScopedTestTexts texts;
+    texts.set("TID_GROUP_RESULT_70", "Closed, back in <TIME>.");
+    texts.set("TID_GROUP_RESULT_81", "No time given.");
+    const struct {
+        int32_t code;
+        int32_t value;
+        std::string prefix;
+        bool span; // whether the line has the placeholder
+        std::string suffix;
+    } cases[] = {
+        {70, 3600, "Closed, back in ", true, "."},
+        {70, 0, "Closed, back in ", true, "."},
+        {81, 90, "No time given.", false, ""},      // a text without the placeholder stays as it is
+        {55, 125, "Group request 55: ", true, ""}, // no text for the code
+    };
+    for (const auto& c : cases) {
+        const std::string span = c.span ? formatTimeSpan(c.value, 0, 0).c_str() : "";
+        EXPECT_EQ(std::string(GroupEntryLists::resultNotice(c.code, c.value).c_str()), c.prefix + span + c.suffix)
+            << c.code << " " << c.value;
+    }
+    EXPECT_STRNE(formatTimeSpan(3600, 0, 0).c_str(), "3600") << "the span is not the bare number";
+
+    // As the session hands a result over: the floating text shown is that notice.
+    PopupManager* popups = ql::test::testPopupManager();
+    ASSERT_NE(popups, nullptr);
+    deliver(group_entries::kGroupResultType, [](FieldRecord& f) {
+        f.setNumber("code", 70);
+        f.setNumber("value", 3600);
+    });
+    EXPECT_EQ(std::string(GroupEntryLists::instance().lastResultNotice().c_str()),
+              "Closed, back in " + std::string(formatTimeSpan(3600, 0, 0).c_str()) + ".");
+    EXPECT_NE(popups->findFloatingTextSlot(GroupEntryLists::instance().lastResultNotice()), nullptr);
 }
 
 // Codes 70, 81 and 82 take the open paged popup back a page; code 20 gives the current home's linked

@@ -185,7 +185,8 @@ void PeerServer::prepareTableAnswers() {
     for (MessagePtr& message : makePeerTeamRoomOpening()) {
         answers_.teamRoomOpening.emplace_back(std::move(message));
     }
-    for (PeerTimedMessage& step : makePeerHomeRoomScript()) {
+    // The home room and the group scenarios each play their script once the home mode is up.
+    for (PeerTimedMessage& step : scenario_ == PeerScenario::kGroup ? makePeerGroupScript() : makePeerHomeRoomScript()) {
         answers_.homeRoomScript.emplace_back(step.afterMs, PeerPreparedMessage(std::move(step.message)));
     }
     answers_.mapDocumentList = PeerPreparedMessage(makePeerMapDocumentList());
@@ -1058,13 +1059,8 @@ void PeerServer::handleFrame(Client& client, int32_t type, int32_t version, uint
         break;
     case 14366:
         if (decoded) {
-            if (scenario_ == PeerScenario::kGroup && stats_.activityClasses.empty()) {
-                // The group's messages once the home runs.
-                homeRoomScript_ = makePeerGroupScript();
-                homeRoomNextAt_ = std::chrono::steady_clock::now() +
-                                  std::chrono::milliseconds(homeRoomScript_.empty() ? 0 : homeRoomScript_.front().afterMs);
-            }
-            if (scenario_ == PeerScenario::kHomeRoom && stats_.activityClasses.empty()) {
+            if ((scenario_ == PeerScenario::kHomeRoom || scenario_ == PeerScenario::kGroup) &&
+                stats_.activityClasses.empty()) {
                 // The client's first activity report comes with its home mode: the room's script starts (its
                 // first message once the home has had time to load).
                 homeRoomScript_.clear();

@@ -57,7 +57,8 @@ enum class PeerScenario {
     kHomePresses,   // as kHome, with the cost target at its price and a graded owned row (PeerHomePresses.cpp)
     kHomeDeliveries, // as kHome; 1.5 s after the home data the player model's deliveries (makePeerModelDeliveries)
     kAccountOffer,  // as kHome; after the home data, the offer of another account (23494, kPeerOfferedAccount)
-    kGroup,         // as kHome; once the home runs, the group's messages a moment apart (makePeerGroupScript)
+    kGroup,         // as kHome; 1.5 s after the home mode first reports its activity (14366): the group script
+                    // (makePeerGroupScript, PeerGroup.cpp)
 };
 
 // The account the account-offer scenario offers.
@@ -292,11 +293,24 @@ struct PeerTimedMessage {
     MessagePtr message;
 };
 std::vector<PeerTimedMessage> makePeerHomeRoomScript();
-// The group scenario's messages, each a moment after the one before: the player's group (8-1, status value
-// 7), its details with two members, the same group again (status value 8), the group results that open
-// (114) and close (113) the group event popup, a player profile and the group data without a group
-// (status value 9).
-constexpr int32_t kPeerGroupLow = 1;
+
+// The group scenario's script, a moment apart each: the group data (24399) with the group kPeerGroupId;
+// the own group's details (24301) with kPeerGroupMembers; the team of kPeerTeammateId (24364) and
+// kPeerGroupStreamEntries entries of the group's stream (24311); the same group data again; the group results
+// (24333) 113 (nothing open), 114 (the event popup opens), 114 again (it is open already) and 113 (it
+// closes); the ranking list of kind kPeerGroupRankingKind (24403); the player profile of kPeerTeammateId
+// (24113); 114 once more (the popup stays for the player to close); and, kPeerGroupLeaveAfterMs later,
+// the group data without a group.
+inline const LongId kPeerGroupId{8, 31};
+inline constexpr const char kPeerGroupName[] = "Peer Group";
+inline const LongId kPeerGroupMembers[] = {kPeerOwnPlayerId, kPeerTeammateId, kPeerOpponentId};
+inline constexpr int32_t kPeerGroupOpensEvent = 114;
+inline constexpr int32_t kPeerGroupClosesEvent = 113;
+inline constexpr int32_t kPeerGroupRankingKind = 3;
+inline constexpr int32_t kPeerGroupLeaveAfterMs = 4000;
+inline constexpr int32_t kPeerGroupStreamEntries = 2;
+// The value of every group result the script sends: a time span in seconds, shown in the result's notice.
+inline constexpr int32_t kPeerGroupResultSeconds = 3600;
 std::vector<PeerTimedMessage> makePeerGroupScript();
 
 // The home data the peer sends: a rich body from the sample data set's rows when the data tables are

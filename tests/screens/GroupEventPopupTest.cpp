@@ -52,13 +52,16 @@ protected:
     std::unique_ptr<test::MemoryTexts> texts;
 };
 
-// Code 114 opens the popup once, made by kind from its clip with the localized title (a second 114 while it
-// is open opens no other and shows no notice); code 113 shows its notice and closes the popup.
+// Code 114 opens the popup once, made by kind from its clip with the localized title and shown over its
+// dimming backing (a second 114 while it is open opens no other and shows no notice); code 113 shows its
+// notice and closes the popup.
 TEST_F(GroupEventPopupTest, GroupResultsOpenAndCloseThePopup) {
     EXPECT_TRUE(PopupKindRegistry::instance().holdsClass<GroupEventPopup>(group_event_popup::kKind));
     result(group_entries::kOpensRequestPopupCode);
     GroupEventPopup* open = openPopup();
     ASSERT_NE(open, nullptr);
+    ASSERT_NE(open->backing(), nullptr) << "shown with its dimming backing";
+    EXPECT_EQ(open->getChildAt(0), open->backing()) << "behind everything the popup shows";
     EXPECT_EQ(std::string(open->title().c_str()), "Tonight's event");
     ASSERT_NE(open->content(), nullptr);
     TextField* title = open->content()->getClip()->findTextField("title");
