@@ -21,7 +21,8 @@ inline constexpr int32_t kLastHidingStep = 7;
 inline constexpr int32_t kGroupFeatureConfig = 15;
 } // namespace home_mode_queries
 
-// The home screen's running step (-1 while none runs), which the home's step runner keeps.
+// The home screen's running step (-1 while none runs): the home screen's hint step (screens/home/HomeHints.h,
+// written by HomeLayoutScreen::computeHintStep).
 int32_t& homeScreenStepValue();
 
 // The player state of the current home mode's logic; null outside the home mode.

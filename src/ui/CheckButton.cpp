@@ -27,10 +27,8 @@ void CheckButton::setChecked(bool checked) {
 
 void CheckButton::applyChecked() {
     if (MovieClip* owner = getOwnerClip()) {
-        const char* label = checked_ ? check_button::kCheckedLabel : check_button::kUncheckedLabel;
-        if (owner->getFrameIndexByLabel(label) >= 0) {
-            owner->gotoAndStopAtLabel(label);
-        }
+        // A clip without the label stops on the frame it shows.
+        owner->gotoAndStopAtLabel(checked_ ? check_button::kCheckedLabel : check_button::kUncheckedLabel);
     }
 }
 

@@ -11,6 +11,7 @@
 #include <tuple>
 #include <vector>
 
+#include "FixtureFontFile.h"
 #include "KeyTexts.h"
 #include "ModelPopupsFixture.h"
 #include "PopupTestSupport.h"
@@ -328,6 +329,31 @@ TEST_F(ActionConfirmPopupTest, TheTimerShowsTheActionsRemainingTime) {
     popup.update(0.016f);
     EXPECT_EQ(text(popup.timerField()->getText()), text(formatTimeSpan(0))) << "a negative time shows as 0";
     EXPECT_FALSE(popup.timerField()->isVisible());
+}
+
+// A countdown too long for the timer's box shrinks the font; a short one fits again at the designed size.
+TEST_F(ActionConfirmPopupTest, TheTimerTextShrinksToFitItsBox) {
+    auto action = std::make_unique<ProbeAction>();
+    ProbeAction& probe = *action;
+    ActionConfirmPopup popup(2, 1, std::move(action));
+    TextField* timer = popup.timerField();
+    ASSERT_NE(timer, nullptr);
+    test::FixtureFontFile font;
+    ASSERT_NE(font.font(), nullptr);
+    timer->setFont(font.font());
+    timer->setAutoFit(false); // as a field of fixed size in its clip file
+    timer->setMultiline(false);
+    timer->setBox({0, 0, 40, 20});
+    const int designed = timer->getOriginalFontSize();
+    ASSERT_GT(designed, 1);
+    probe.remaining = 3600 * 24 * 300;
+    popup.update(0.016f);
+    EXPECT_LT(timer->getFontSize(), designed);
+    timer->setBox({0, 0, 4000, 20});
+    probe.remaining = 5;
+    popup.update(0.016f);
+    EXPECT_EQ(timer->getFontSize(), designed);
+    timer->setFont(nullptr);
 }
 
 TEST_F(ActionConfirmPopupTest, PressesReachTheActionAfterTheirOwnStep) {

@@ -89,6 +89,9 @@ TEST_F(ConfirmationPopupsTest, ThePlayerActionPanelAsksAboutThePlayerItWasOpened
     test::tapStage(touches, 2.0f, 2.0f);
     frame();
     EXPECT_FALSE(test::closingOrGone(*popups, panel));
+    // It is no modal popup: alone on the stack, the shade neither dims nor blocks below it.
+    EXPECT_FALSE(panel->isModal());
+    EXPECT_FALSE(popups->shadeDims());
 }
 
 // Confirm tapped twice sends 12101 with the player's id each time and leaves the panel open; cancel

@@ -115,6 +115,26 @@ TEST_F(EntryActionPopupTest, OpenedByKindItShowsTheLimitedEvent) {
     EXPECT_FALSE(test::closingOrGone(*popups, popup)) << "the info button's id does nothing";
 }
 
+// On top of the popup stack it answers the home screen's questions: the counter badges stay, the group area
+// goes, and of the side badges only order index 1 stays.
+TEST_F(EntryActionPopupTest, OnTopItKeepsTheBadgesAndTheFirstSideBadgeAndHidesTheGroupArea) {
+    ASSERT_NE(runHome({}), nullptr);
+    EntryActionPopup* popup = openByKind();
+    ASSERT_NE(popup, nullptr);
+    const Popup* top = popups->getTopPopup();
+    ASSERT_EQ(top, popup);
+    EXPECT_TRUE(top->homeShowsBadges());
+    EXPECT_FALSE(top->homeShowsGroupArea());
+    const struct {
+        int orderIndex;
+        bool shown;
+    } sideBadges[] = {{-1, false}, {0, false}, {1, true}, {2, false}, {5, false}};
+    for (const auto& c : sideBadges) {
+        EXPECT_EQ(top->homeShowsSideBadge(c.orderIndex), c.shown) << c.orderIndex;
+        EXPECT_EQ(top->allowsHomeElement(c.orderIndex), c.shown) << c.orderIndex;
+    }
+}
+
 // The action button is locked without units left (no event, a disabled one, every unit bought) and
 // unlocked once there are.
 TEST_F(EntryActionPopupTest, TheActionButtonIsLockedWhileNoUnitIsLeft) {

@@ -70,6 +70,7 @@
 #include "render/device/null/NullContext.h"
 #include "screens/home/GroupBanner.h"
 #include "screens/home/CharacterPopupHint.h"
+#include "screens/home/HomeCharacterArea.h"
 #include "screens/home/HintPointer.h"
 #include "screens/home/HomeBadges.h"
 #include "screens/home/HomeHints.h"

@@ -146,6 +146,50 @@ TEST(TabGroup, ACheckButtonSetUpOnAChildShowsItsFlag) {
     }
 }
 
+// A button's clip that is playing from frame 2 of 4: the flag's label is shown and held when the clip has it;
+// a clip without the label stops on the frame it shows.
+TEST(TabGroup, TheFlagStopsTheClipAtItsLabelOrWhereItStands) {
+    ClipFileWriter w;
+    w.addShape(1, {{0, 0, 40, 40, 255, 255, 255, 255}});
+    std::vector<ClipFileFrame> labelled(4);
+    std::vector<ClipFileFrame> unlabelled(4);
+    const char* labels[] = {"intro", "unchecked", "hover", "checked"};
+    for (size_t i = 0; i < 4; ++i) {
+        labelled[i] = {{{0, 0xFFFF, 0xFFFF}}, labels[i]};
+        unlabelled[i] = {{{0, 0xFFFF, 0xFFFF}}, i == 0 ? "start" : ""};
+    }
+    w.addTimelineFrames(11, {{1, "face"}}, labelled);
+    w.addTimelineFrames(12, {{1, "face"}}, unlabelled);
+    w.addTimeline(20, {{11, "labelled"}, {12, "bare"}});
+    w.addExport("buttons", 20);
+    const auto bytes = w.write();
+    auto file = ClipFile::fromBytes(bytes.data(), bytes.size(), String("buttons.qc"));
+    ASSERT_NE(file, nullptr);
+    const struct {
+        const char* child;
+        bool checked;
+        int frame;
+    } cases[] = {{"labelled", true, 3}, {"labelled", false, 1}, {"bare", true, 2}, {"bare", false, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.child << " checked " << c.checked);
+        auto clip = file->instantiateExport("buttons");
+        ASSERT_NE(clip, nullptr);
+        std::unique_ptr<DisplayObject> child = clip->removeChildInstance(clip->getChildByName(c.child));
+        ASSERT_NE(child, nullptr);
+        CheckButton button;
+        if (!c.checked) button.setChecked(true); // so that clearing it changes the flag
+        Button& plain = button;
+        plain.setupOnChild(std::move(child), false);
+        MovieClip* owner = button.getOwnerClip();
+        ASSERT_NE(owner, nullptr);
+        owner->playForwardRange(2, -1);
+        ASSERT_TRUE(owner->isPlaying());
+        button.setChecked(c.checked);
+        EXPECT_EQ(owner->getCurrentFrame(), c.frame);
+        EXPECT_EQ(owner->getPlayState(), MovieClip::kStopped);
+    }
+}
+
 TEST(TabGroup, ATabMadeOnAChildCapturesItsLabelScale) {
     auto file = tabsFile();
     TabsWidget widget;

@@ -1,10 +1,11 @@
 #include "screens/home/HomeHints.h"
 
+#include "app/HomeModeQueries.h"
+
 namespace ql {
 
 namespace {
 
-int gHintStep = kNoHintStep;
 bool gHintsSwitch = false;
 const GameData* gHintCharacter = nullptr;
 
@@ -15,11 +16,12 @@ constexpr const char* kHintTextKeys[20] = {
 
 } // namespace
 
-int getHintStep() { return gHintStep; }
-void setHintStep(int step) { gHintStep = step; }
+// The step is the home screen's step value the home-mode queries read.
+int getHintStep() { return homeScreenStepValue(); }
+void setHintStep(int step) { homeScreenStepValue() = step; }
 
 bool hintStepAllowsBadges() {
-    const unsigned step = static_cast<unsigned>(gHintStep);
+    const unsigned step = static_cast<unsigned>(getHintStep());
     return step == 3 || step == 5 || step == 6 || step > 7;
 }
 

@@ -51,6 +51,8 @@ public:
     bool animatesOpen() const override { return false; }
     bool animatesClose() const override { return false; }
     bool closesOnOutsideTap() const override { return false; }
+    // No shade blocks what lies below it.
+    bool isModal() const override { return false; }
     // The player the panel asks about, and the body text naming them.
     bool takePlayer(const LongId& id, const String& name) override;
 

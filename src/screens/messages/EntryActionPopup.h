@@ -68,6 +68,10 @@ public:
     // The first dialog button: the id-button handler with no button and id 0, which does nothing.
     void onFirstDialogButton() { onActionButton(nullptr, entry_action_popup::kInfoId); }
     bool closesOnOutsideTap() const override { return true; }
+    // Over the home it leaves the counter badges and the first side badge, and hides the group area.
+    bool homeShowsBadges() const override { return true; }
+    bool homeShowsSideBadge(int orderIndex) const override { return orderIndex == 1; }
+    bool homeShowsGroupArea() const override { return false; }
 
     GameButton* actionButton() const { return action_; }
     GameButton* infoButton() const { return info_; }

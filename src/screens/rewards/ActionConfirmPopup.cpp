@@ -438,7 +438,8 @@ void ActionConfirmPopup::update(float dt) {
     Popup::update(dt);
     action_->update(dt);
     if (TextField* timer = timerField()) {
-        timer->setText(formatTimeSpan(std::max(action_->getRemainingSeconds(), 0)));
+        // The countdown shrinks into its box whenever its text changes.
+        timer->setTextIfChanged(formatTimeSpan(std::max(action_->getRemainingSeconds(), 0)));
         timer->setVisible(action_->showsTimer());
     }
     if (action_->refreshesEverySecond()) {

@@ -1545,10 +1545,7 @@ bool addExtensionFormats(const std::string& name, std::set<uint32_t>& formats, G
         {"GL_OES_compressed_ETC2_RGBA8_texture", {178}},
         {"GL_OES_compressed_ETC2_sRGB8_alpha8_texture", {179}},
         {"GL_ARB_ES3_compatibility", {180, 181, 182, 183, 178, 179}},
-        // The Android extension pack implies OpenGL ES 3.1, where ETC2 is core.
-        {"GL_ANDROID_extension_pack_es31a", {180, 181, 182, 183, 178, 179}},
-        // GL_SRGB8 (267) is the extension's RGB form beside the two alpha ones.
-        {"GL_EXT_sRGB", {71, 81, 267}},
+        {"GL_EXT_sRGB", {71, 81}},
     };
     for (const Entry& entry : kEtc2) {
         if (name == entry.name) {
@@ -1556,7 +1553,7 @@ bool addExtensionFormats(const std::string& name, std::set<uint32_t>& formats, G
             return true;
         }
     }
-    if (name == "GL_EXT_debug_label" || name == "GL_KHR_debug") {
+    if (name == "GL_EXT_debug_label") {
         caps.labelsSupported = true;
         return true;
     }
@@ -1745,6 +1742,12 @@ std::shared_ptr<GpuTexture> GlContext::createTextureWithData(const TextureDesc& 
     }
     if (glAstcIndex(desc.pixelFormat) >= 0 && supportedFormats_.count(desc.pixelFormat) == 0) {
         reportError("GL texture: ASTC needs GL_KHR_texture_compression_astc_ldr, which this driver lacks", false);
+        return nullptr;
+    }
+    // OpenGL ES 2 takes ETC2 only through the extensions that list it; without them the loader decodes.
+    if (apiLevel() == 1 && desc.pixelFormat >= 178 && desc.pixelFormat <= 183 &&
+        supportedFormats_.count(desc.pixelFormat) == 0) {
+        reportError("GL texture: ETC2 at OpenGL ES 2 needs an extension that lists it, which this driver lacks", false);
         return nullptr;
     }
     if (maxTextureSize_ > 0 && (desc.width > static_cast<uint32_t>(maxTextureSize_) ||

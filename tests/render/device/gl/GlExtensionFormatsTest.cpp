@@ -50,11 +50,15 @@ INSTANTIATE_TEST_SUITE_P(
                       ExtensionCase{"GL_OES_compressed_ETC2_sRGB8_alpha8_texture", {179}, false},
                       ExtensionCase{"GL_ARB_ES3_compatibility", range(178, 183), false},
                       ExtensionCase{"GL_EXT_debug_label", {}, true},
-                      ExtensionCase{"GL_EXT_sRGB", {71, 81, 267}, false},
+                      ExtensionCase{"GL_EXT_sRGB", {71, 81}, false},
                       ExtensionCase{"GL_KHR_texture_compression_astc_ldr", astc(), false},
                       // Names that match none change nothing, a prefix or a case change included.
                       ExtensionCase{"GL_OES_compressed_ETC2", {}, false},
                       ExtensionCase{"gl_ext_srgb", {}, false},
+                      // Names outside the table, close relatives of names in it included.
+                      ExtensionCase{"GL_KHR_debug", {}, false},
+                      ExtensionCase{"GL_ANDROID_extension_pack_es31a", {}, false},
+                      ExtensionCase{"GL_EXT_texture_sRGB", {}, false},
                       ExtensionCase{"", {}, false}),
     [](const auto& info) {
         std::string n = info.param.name;
@@ -69,7 +73,7 @@ TEST(ExtensionFormats, NamesAddUpWithoutDroppingWhatCameBefore) {
     GlCapabilities caps;
     addExtensionFormats("GL_OES_compressed_ETC2_RGB8_texture", formats, caps);
     addExtensionFormats("GL_EXT_sRGB", formats, caps);
-    EXPECT_EQ(formats, (std::set<uint32_t>{10, 71, 81, 180, 267}));
+    EXPECT_EQ(formats, (std::set<uint32_t>{10, 71, 81, 180}));
 }
 
 TEST(GlCapabilitiesFeatures, FixedFeaturesDeviceFlagsAndTheGlobalSwitch) {
