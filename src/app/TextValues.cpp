@@ -6,6 +6,7 @@
 #include "core/Md5.h"
 #include "core/StartupGlobals.h"
 #include "core/StringBuilder.h"
+#include "data/rows/Table29Data.h"
 
 namespace ql {
 
@@ -89,6 +90,23 @@ String prefixedKindNames(std::span<const int32_t> kindMasks, int index) {
         out += joinEnabledKindNames(kindMasks[static_cast<size_t>(index)]);
     }
     return out;
+}
+
+namespace {
+int32_t kindMaskOf(const Table29Data& row) { return static_cast<int32_t>(row.getKeywordMask()); }
+} // namespace
+
+const String& nthEnabledKindKey(const Table29Data& row, int n) { return nthEnabledKindKey(kindMaskOf(row), n); }
+
+String joinEnabledKindNames(const Table29Data& row) { return joinEnabledKindNames(kindMaskOf(row)); }
+
+String joinEnabledKindNamesByLines(const Table29Data& row) { return joinEnabledKindNamesByLines(kindMaskOf(row)); }
+
+String prefixedKindNames(std::span<const Table29Data* const> rows, int index) {
+    const Table29Data* row =
+        index >= 0 && static_cast<size_t>(index) < rows.size() ? rows[static_cast<size_t>(index)] : nullptr;
+    const int32_t mask = row != nullptr ? kindMaskOf(*row) : 0;
+    return prefixedKindNames(std::span<const int32_t>(&mask, 1), 0);
 }
 
 uint32_t nameColour(const String& name, int64_t id) {

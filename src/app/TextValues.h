@@ -10,6 +10,8 @@
 
 namespace ql {
 
+class Table29Data;
+
 namespace text_values {
 // The sentence formatCountText fills and the placeholder it replaces.
 inline constexpr const char kCountTextKey[] = "TID_COUNT_TEXT";
@@ -25,12 +27,12 @@ inline constexpr const char kKindLineSeparator[] = "\n";
 inline constexpr const char kKindPrefixKey[] = "TID_KINDS_PREFIX";
 // The text nameColour digests: the trimmed name, then the id's low half without its sign bit.
 inline constexpr const char kNameColourFormat[] = "%s#%d";
-// The reward type names rewardTypeIndex looks a name up in (positions 1 to 21; the 22nd is empty).
+// The names rewardTypeIndex looks a name up in (positions 1 to 21; the 22nd is empty): the animations a
+// reward item view may play on an item's model, by the item's animation name.
 inline constexpr int kRewardTypeNameCount = 21;
 inline constexpr const char* kRewardTypeNames[kRewardTypeNameCount] = {
-    "gold",     "gems",      "character", "skin",     "token",      "starpoints", "chest",
-    "pin",      "spray",     "title",     "icon",     "gadget",     "starpower",  "gear",
-    "coins",    "powerpoint", "credits",  "bling",    "ticket",     "xp",         "bundle"};
+    "cheer", "wave",  "spin",    "bow",   "jump", "dance", "flex",  "point", "salute", "clap",  "shrug",
+    "laugh", "taunt", "stretch", "kneel", "sit",  "float", "roar",  "swing", "aim",    "guard"};
 } // namespace text_values
 
 // The localized count sentence with its placeholder replaced by the number in decimal.
@@ -48,6 +50,12 @@ String joinEnabledKindNamesByLines(int32_t kindMask);
 // The localized prefix followed by joinEnabledKindNames of the mask at the index; the prefix alone for an
 // index outside the list.
 String prefixedKindNames(std::span<const int32_t> kindMasks, int index);
+// The same over an item row: its nine-bit kind mask is the keyword mask of its Keywords column
+// (Table29Data::getKeywordMask); a list entry that is null counts as a row without kinds.
+const String& nthEnabledKindKey(const Table29Data& row, int n);
+String joinEnabledKindNames(const Table29Data& row);
+String joinEnabledKindNamesByLines(const Table29Data& row);
+String prefixedKindNames(std::span<const Table29Data* const> rows, int index);
 
 // A player's name colour 0xRRGGBB: the MD5 digest of kNameColourFormat filled with the name without
 // leading and trailing control characters and spaces and the id's low half with its sign bit cleared;

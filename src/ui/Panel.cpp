@@ -380,6 +380,18 @@ Panel::~Panel() {
     }
     scrollContent_.reset(); // leaves the scroll area's content first
     scrollArea_.reset();
+    resetMembers();
+}
+
+void Panel::resetMembers() {
+    state_ = kCreated;
+    timer_ = 0.0f;
+    scale_ = 1.0f;
+    look_ = PanelLook();
+    defaultHeader_ = false;
+    backdropFileLoaded_ = false;
+    updating_ = false;
+    destroyRequested_ = false;
 }
 
 void Panel::setSoundHook(std::function<void(const GameData*)> hook) {

@@ -279,6 +279,9 @@ private:
     // What reaching the closed state does: the home bar goes back to the home screen when the panel had
     // lifted it, and the popup manager sorts out which popups are drawn (this one no longer counts).
     void runClosedHooks();
+    // Back to the values a new panel starts with (the member initialisers): created state, no timer, scale
+    // 1, every flag clear and the look's texts emptied. The destructor ends with it.
+    void resetMembers();
 
     PanelLook look_;
     std::unique_ptr<MovieClip> header_;

@@ -11,6 +11,7 @@
 #include "core/Md5.h"
 #include "core/StartupGlobals.h"
 #include "data/KeychainFlags.h"
+#include "data/rows/Table29Data.h"
 #include "port/device/DeviceInfo.h"
 #include "port/device/FixedDeviceInfo.h"
 #include "port/keychain/Keychain.h"
@@ -72,6 +73,32 @@ TEST(KindTexts, LocalizedNamesStopAtTheLastKind) {
     EXPECT_EQ(bytesOf(prefixedKindNames(masks, 0)), "Modes: Solo, Duo");
 }
 
+// An item row's kinds are the bits of its keyword mask (the Keywords column, parsed when the row is read).
+TEST(KindTexts, AnItemRowsKindsAreItsKeywordBits) {
+    Table29Data sword(nullptr);
+    sword.keywordMask = keywordMaskOf(String("Attack|Special")); // keywords 0 and 8
+    Table29Data plain(nullptr);
+    const struct {
+        const Table29Data* row;
+        int n;
+        const char* key;
+    } cases[] = {{&sword, 0, "TID_KIND_0"}, {&sword, 1, "TID_KIND_8"}, {&sword, 2, ""}, {&plain, 0, ""}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(bytesOf(nthEnabledKindKey(*c.row, c.n)), c.key) << c.n;
+    }
+    EXPECT_EQ(bytesOf(joinEnabledKindNames(sword)), "TID_KIND_0, TID_KIND_8");
+    EXPECT_EQ(bytesOf(joinEnabledKindNamesByLines(sword)), "TID_KIND_0\nTID_KIND_8");
+    const std::vector<const Table29Data*> rows = {&plain, &sword, nullptr};
+    const struct {
+        int index;
+        const char* text;
+    } listed[] = {{0, "TID_KINDS_PREFIX"}, {1, "TID_KINDS_PREFIXTID_KIND_0, TID_KIND_8"},
+                  {2, "TID_KINDS_PREFIX"}, {3, "TID_KINDS_PREFIX"}, {-1, "TID_KINDS_PREFIX"}};
+    for (const auto& c : listed) {
+        EXPECT_EQ(bytesOf(prefixedKindNames(rows, c.index)), c.text) << c.index;
+    }
+}
+
 TEST(NameColour, DigestBytesOfTheTrimmedNameAndTheLowHalf) {
     const auto expected = [](const std::string& text) {
         const Md5 digest(text);
@@ -88,7 +115,7 @@ TEST(RewardTypes, PositionIgnoringCaseAndTheEmptyName) {
     const struct {
         const char* name;
         int index;
-    } cases[] = {{"gold", 1}, {"GOLD", 1}, {"Gems", 2}, {"bundle", 21}, {"", 22}, {"golden", 23}, {"gol", 23}};
+    } cases[] = {{"cheer", 1}, {"CHEER", 1}, {"Wave", 2}, {"guard", 21}, {"", 22}, {"cheers", 23}, {"chee", 23}};
     for (const auto& c : cases) {
         EXPECT_EQ(rewardTypeIndex(String(c.name)), c.index) << c.name;
     }

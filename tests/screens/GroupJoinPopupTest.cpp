@@ -167,7 +167,12 @@ TEST_F(GroupJoinPopupTest, TheFirstButtonJoinsAGroupWithRoomAndEveryButtonCloses
         Button* button = c.first ? popup->firstButton() : popup->secondButton();
         ASSERT_NE(button, nullptr);
         tap(*button);
-        EXPECT_TRUE(closing(*popup)) << c.members << c.first;
+        // A popup that closes at once is deleted by the tap: it is only read while the manager still holds it.
+        bool stillOpen = false;
+        for (int i = 0; i < popups->getPopupCount(); ++i) {
+            stillOpen = stillOpen || (popups->getPopupAt(i) == popup && !closing(*popup));
+        }
+        EXPECT_FALSE(stillOpen) << c.members << c.first;
         bool asked = false;
         for (int i = 0; i < popups->getPopupCount(); ++i) {
             asked = asked || dynamic_cast<QuestionPopup*>(popups->getPopupAt(i)) != nullptr;

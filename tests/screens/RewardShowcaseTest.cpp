@@ -499,12 +499,9 @@ TEST_F(RewardShowcaseTest, AnItemsPortraitComesFromItsModelRow) {
 }
 
 // A panel's header plays an item's own animation on the item's model when the item names one of the
-// animation names (the bow names the third); an item without one keeps the icon view's.
+// start-up animation names (the bow names "spin", the third, looked up by rewardTypeIndex); an item
+// without one keeps the icon view's.
 TEST_F(RewardShowcaseTest, AHeaderPlaysTheItemsNamedAnimation) {
-    EXPECT_EQ(riv::itemAnimationId(String("spin")), 3);
-    EXPECT_EQ(riv::itemAnimationId(String("celebrate")), 22);
-    EXPECT_EQ(riv::itemAnimationId(String("")), 0);
-    EXPECT_EQ(riv::itemAnimationId(String("Spin")), 0);
     const std::pair<const char*, int> cases[] = {{"bow", 3}, {"sword", 8}}; // 8: the icon view's own setting
     for (auto [item, animation] : cases) {
         SCOPED_TRACE(item);

@@ -94,6 +94,31 @@ TEST(PanelOperationsTest, PopInGrowsPastFullSizeThenSettlesAndRestartsWhenCalled
     EXPECT_FLOAT_EQ(target.getScaleX(), 0.5f);
 }
 
+// A new panel starts created, with no timer, at scale 1, every flag clear and its look's texts empty; a
+// panel built from a look without a clip fills the default names in.
+TEST(PanelOperationsTest, ANewPanelStartsFromTheResetValues) {
+    Panel plain;
+    const Panel withLook{String(), String(), PanelLook()};
+    const struct {
+        const Panel* panel;
+        bool defaultNames;
+    } cases[] = {{&plain, false}, {&withLook, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.defaultNames);
+        EXPECT_EQ(c.panel->getAnimationState(), Panel::kCreated);
+        EXPECT_FLOAT_EQ(c.panel->getAnimationTime(), 0.0f);
+        EXPECT_FLOAT_EQ(c.panel->getOpenScale(), 1.0f);
+        EXPECT_FALSE(c.panel->isFinished());
+        EXPECT_FALSE(c.panel->isFullScreen());
+        EXPECT_FALSE(c.panel->backdropFileLoaded());
+        EXPECT_EQ(c.panel->usesDefaultHeader(), c.defaultNames);
+        EXPECT_EQ(c.panel->look().headerExport.isEmpty(), !c.defaultNames);
+        EXPECT_EQ(c.panel->look().backdropFile.isEmpty(), !c.defaultNames);
+        EXPECT_EQ(c.panel->look().backdropExport.isEmpty(), !c.defaultNames);
+        EXPECT_TRUE(c.panel->look().frameOverlayFile.isEmpty());
+    }
+}
+
 TEST(PanelOperationsTest, TheLinkHandlerIsOneObjectThatTakesNoLink) {
     EXPECT_EQ(&getLinkHandler(), &getLinkHandler());
     EXPECT_FALSE(getLinkHandler().takesLink("game://anything"));

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "app/ModelViewportDisplay.h"
+#include "app/TextValues.h"
 #include "scene3d/ModelHolder.h"
 #include "core/BattleRandom.h"
 #include "core/LocalizedText.h"
@@ -51,15 +52,6 @@
 namespace ql {
 
 namespace riv = reward_item_view;
-
-int riv::itemAnimationId(const String& name) {
-    for (int i = 0; i < kItemAnimationCount && !name.isEmpty(); ++i) {
-        if (name == String(kItemAnimationNames[i])) {
-            return i + 1;
-        }
-    }
-    return 0;
-}
 
 bool riv::isStageLayout(int32_t layout) {
     switch (layout) {
@@ -847,8 +839,10 @@ void RewardItemView::showItem() {
     case 28: {
         iconView_ = makeIconView(item, riv::kShowcasePlaceholder);
         const auto* itemRow = dynamic_cast<const Table29Data*>(item);
-        if (const int animation = itemRow != nullptr ? riv::itemAnimationId(itemRow->getViewAnimation()) : 0;
-            animation > 0 && iconView_ != nullptr) {
+        // An item that names one of the start-up animation names plays it (the 22nd name is the empty one).
+        const String animationName = itemRow != nullptr ? itemRow->getViewAnimation() : String();
+        if (const int animation = animationName.isEmpty() ? 0 : rewardTypeIndex(animationName);
+            animation >= 1 && animation <= 22 && iconView_ != nullptr) {
             iconView_->playAnimation(animation, 1.0f);
             iconView_->setAnimation(animation, -1, -1.0f);
         }

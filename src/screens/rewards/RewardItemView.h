@@ -145,14 +145,6 @@ inline constexpr const char kMultiLineMarker[] = "\n";
 // The number format of counted amounts.
 inline constexpr const char kCountFormat[] = "x%d";
 inline constexpr const char kPointsFormat[] = "+%d";
-// The animations a panel's header may play on an item's model, by the item's animation name: the id is the
-// name's place in this list, counted from 1.
-inline constexpr int kItemAnimationCount = 22;
-inline constexpr const char* kItemAnimationNames[kItemAnimationCount] = {
-    "cheer", "wave",  "spin",  "bow",   "jump",    "dance", "flex",  "point", "salute", "clap", "shrug",
-    "laugh", "taunt", "stretch", "kneel", "sit", "float", "roar",  "swing", "aim",    "guard", "celebrate"};
-// The id of the item animation name (1 to 22); 0 for an empty or unknown name.
-int itemAnimationId(const String& name);
 // The layouts that stand on a stage (their model lies in a placeholder of the clip).
 bool isStageLayout(int32_t layout);
 } // namespace reward_item_view
