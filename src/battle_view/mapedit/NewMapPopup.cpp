@@ -69,7 +69,7 @@ std::shared_ptr<ClipFile> makeNewMapPopupFace() {
     w.addTextField(19, String(), {-120, 88, 120, 100}); // the entry's second placeholder
     w.addTimeline(16, {{15, "hint_line"}, {19, new_map::kHintText}});
     // The title, and the info part's three lines down the right of the popup.
-    w.addTextField(20, String(), {-190, -138, 190, -122});
+    w.addTextField(20, String(), {-140, -138, 140, -122});
     w.addTextField(21, String(), {0, 0, 70, 40});
     w.addTextField(22, String(), {0, 44, 70, 60});
     w.addTextField(23, String(), {0, 64, 70, 80});
@@ -157,14 +157,17 @@ NewMapPopup::NewMapPopup()
         }
     }
     if (clip != nullptr) {
-        // The title, the labelled closing button top right, the help button top left and the info part.
+        // The title, the labelled closing button top right and the help button top left (both at half a
+        // button's size, beside the title and above the preview), and the info part.
         setTitle(String(new_map::kTitleKey));
         if ((dismiss_ = addLabelledButton(new_map::kDismissName, String(new_map::kDismissKey))) != nullptr) {
-            dismiss_->setPosition(112.0f, -136.0f);
+            dismiss_->setPosition(152.0f, -138.0f);
+            dismiss_->setScale(0.5f);
         }
         help_ = addButtonWithCallback(new_map::kHelpName, [] { openEntryHelp(); });
         if (help_ != nullptr) {
-            help_->setPosition(-192.0f, -136.0f);
+            help_->setPosition(-196.0f, -138.0f);
+            help_->setScale(0.5f);
             help_->setText(String("?"));
         }
         if (MovieClip* info = infoPart()) {
