@@ -302,7 +302,19 @@ def new_map_popup_texts():
     text("TID_NEW_MAP_NAME_PLACEHOLDER", "Name your map", "Benenne deine Karte", "Nomme ta carte")
 
 
+# The map-name popup's face (battle_view/mapedit/NewMapPopup.h): its title, closing button, info line and
+# the entry's second placeholder under the field.
+def new_map_popup_face_texts():
+    text("TID_NEW_MAP_TITLE", "New map", "Neue Karte", "Nouvelle carte")
+    text("TID_NEW_MAP_CLOSE", "Close", "Schließen", "Fermer")
+    text("TID_NEW_MAP_INFO", "Pick a mode and a template, then name your map.",
+         "Wähle einen Modus und eine Vorlage, dann benenne deine Karte.",
+         "Choisis un mode et un modèle, puis nomme ta carte.")
+    text("TID_NEW_MAP_NAME_HINT", "Up to 15 letters", "Bis zu 15 Zeichen", "Jusqu'à 15 caractères")
+
+
 new_map_popup_texts()
+new_map_popup_face_texts()
 
 
 # A list row's countdown (the entry's time left).

@@ -169,10 +169,14 @@ bool EntryHelpPart::handlesPress(const Button& button) const {
     if (button_ == nullptr || &button != button_) {
         return false;
     }
+    openEntryHelp();
+    return true;
+}
+
+void openEntryHelp() {
     if (const SmallPanelServices& services = smallPanelServices(); services.openHelp) {
         services.openHelp();
     }
-    return true;
 }
 
 void addSmallPanelParts(ClipFileWriter& w) {

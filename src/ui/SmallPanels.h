@@ -84,6 +84,8 @@ SmallPanelServices setSmallPanelServices(SmallPanelServices services);
 int32_t smallPanelHomeValue(int32_t id);
 // Whether the entry popups show their help part (the installed hook; shown when none is installed).
 bool entryHelpShown();
+// The entry popups' help button pressed: runs the installed help hook (nothing without one).
+void openEntryHelp();
 
 // The entry popups' help part: its own clip (the popups' parts file) put into the popup clip's
 // `entry_help` slot (the popup clip owns it), a game button on its button child (the popup listens;

@@ -18,6 +18,7 @@
 #include "net/ServerConnection.h"
 #include "net/SessionMessages.h"
 #include "PeerServer.h"
+#include "../ui/UiTestTexts.h"
 
 #include <chrono>
 #include <thread>
@@ -427,6 +428,61 @@ TEST_F(NewMapPopupFrameTest, ArrowsPreviewAndTheLockedHome) {
     EXPECT_TRUE(create->isVisible());
     popup.nameArea()->press(); // a tap on the name's area opens the entry
     EXPECT_TRUE(popup.nameInput()->isShown());
+}
+
+// The built-in face's own parts: the title, the labelled closing button, the help button, the info
+// part's three lines and the entry's two placeholders (in the field while it is empty, and in the hint
+// part under it). Each is a named part of the popup's clip with its text.
+TEST_F(NewMapPopupFrameTest, TheFaceHasItsTitleButtonsInfoAndPlaceholders) {
+    ScopedTestTexts texts;
+    texts.set(new_map::kTitleKey, "New map");
+    texts.set(new_map::kDismissKey, "Close");
+    texts.set(new_map::kInfoKey, "Pick a mode and a template, then name your map.");
+    texts.set(new_map::kNamePlaceholderKey, "Name your map");
+    texts.set(new_map::kHintKey, "Up to 15 letters");
+    NewMapPopup popup;
+    MovieClip* clip = popup.clip();
+    ASSERT_NE(clip, nullptr);
+    ASSERT_NE(popup.dismissButton(), nullptr);
+    ASSERT_NE(popup.helpButton(), nullptr);
+    ASSERT_NE(popup.infoPart(), nullptr);
+    auto* hintPart = dynamic_cast<MovieClip*>(clip->getChildByName(new_map::kEntryHint));
+    ASSERT_NE(hintPart, nullptr);
+    ASSERT_NE(popup.nameInput(), nullptr);
+    const std::string modeCount = std::to_string(popup.modes.size());
+    ASSERT_GT(popup.modes.size(), 0u);
+    struct Case {
+        const char* part;
+        TextField* field;
+        std::string text;
+    } cases[] = {
+        {"title", clip->findTextField(Panel::kTitleField), "New map"},
+        {"info line", popup.infoPart()->findTextField(new_map::kInfoText),
+         "Pick a mode and a template, then name your map."},
+        {"length limit", popup.infoPart()->findTextField(new_map::kInfoLimit), "15"},
+        {"mode count", popup.infoPart()->findTextField(new_map::kInfoModes), modeCount},
+        {"entry placeholder", popup.nameInput()->field(), "Name your map"},
+        {"second placeholder", hintPart->findTextField(new_map::kHintText), "Up to 15 letters"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_NE(c.field, nullptr) << c.part;
+        EXPECT_EQ(std::string(c.field->getText().c_str()), c.text) << c.part;
+    }
+    EXPECT_STREQ(popup.dismissButton()->caption().c_str(), "Close");
+    EXPECT_STREQ(popup.helpButton()->caption().c_str(), "?");
+
+    // The help button runs the help hook and leaves the popup open; the closing button closes it.
+    int helps = 0;
+    SmallPanelServices services = setSmallPanelServices({});
+    services.openHelp = [&helps] { ++helps; };
+    setSmallPanelServices(services);
+    popup.onButtonPressed(*popup.helpButton());
+    EXPECT_EQ(helps, 1);
+    EXPECT_FALSE(popup.isClosing());
+    EXPECT_EQ(popup.buttonPresses, 0) << "neither is one of the choice buttons";
+    popup.onButtonPressed(*popup.dismissButton());
+    EXPECT_TRUE(popup.isClosing() || popup.isFinished());
+    EXPECT_EQ(helps, 1);
 }
 
 // The name entry takes at most 15 UTF-16 units while the name fits its field.

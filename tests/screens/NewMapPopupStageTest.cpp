@@ -53,5 +53,20 @@ TEST_F(NewMapPopupStageTest, TapsOnItsButtonsChooseAndCreateAsksForAMode) {
     MessageManager::setGlobal(previous);
 }
 
+// A tap on the shade beside the map-name popup leaves it open, and the tap is not passed on as a close.
+TEST_F(NewMapPopupStageTest, ATapOnTheShadeLeavesItOpen) {
+    auto made = std::make_unique<NewMapPopup>();
+    NewMapPopup& popup = *made;
+    EXPECT_FALSE(popup.closesOnOutsideTap());
+    ASSERT_TRUE(popups->showPopup(std::move(made), true));
+    settle();
+    ASSERT_EQ(topKind(), new_map::kKind);
+    EXPECT_FALSE(popups->closeTopPopupFromShade());
+    settle();
+    EXPECT_EQ(topKind(), new_map::kKind);
+    EXPECT_FALSE(popup.isClosing());
+    closeAll();
+}
+
 } // namespace new_map_stage_test
 } // namespace ql

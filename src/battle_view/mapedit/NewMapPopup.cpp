@@ -66,7 +66,14 @@ std::shared_ptr<ClipFile> makeNewMapPopupFace() {
     w.addTextField(8, String(), {-120, 62, 120, 86});
     w.addTextField(9, String(), {-120, -120, 120, -100}); // the name's preview
     w.addShape(15, {{-120, 86, 120, 88, 120, 140, 220, 255}});
-    w.addTimeline(16, {{15, "hint_line"}});
+    w.addTextField(19, String(), {-120, 88, 120, 100}); // the entry's second placeholder
+    w.addTimeline(16, {{15, "hint_line"}, {19, new_map::kHintText}});
+    // The title, and the info part's three lines down the right of the popup.
+    w.addTextField(20, String(), {-140, -138, 140, -122});
+    w.addTextField(21, String(), {0, 0, 70, 40});
+    w.addTextField(22, String(), {0, 44, 70, 60});
+    w.addTextField(23, String(), {0, 64, 70, 80});
+    w.addTimeline(24, {{21, new_map::kInfoText}, {22, new_map::kInfoLimit}, {23, new_map::kInfoModes}});
     w.addShape(17, {{-120, 62, 120, 86, 255, 255, 255, 40}});
     w.addTimeline(18, {{17, "area"}});
     w.addShape(4, {{-120, 90, 120, 120, 180, 60, 60, 255}});
@@ -85,7 +92,11 @@ std::shared_ptr<ClipFile> makeNewMapPopupFace() {
                        {14, new_map::kNextModeName},
                        {14, new_map::kPreviousTemplateName},
                        {14, new_map::kNextTemplateName},
-                       {14, new_map::kCreateName}});
+                       {14, new_map::kCreateName},
+                       {20, Panel::kTitleField},
+                       {24, new_map::kInfoPart},
+                       {14, new_map::kDismissName},
+                       {14, new_map::kHelpName}});
     w.addExport(new_map::kExport, 12);
     const std::vector<uint8_t> bytes = w.write();
     return std::shared_ptr<ClipFile>(ClipFile::fromBytes(bytes.data(), bytes.size(), String(new_map::kClipFile)));
@@ -146,6 +157,36 @@ NewMapPopup::NewMapPopup()
         }
     }
     if (clip != nullptr) {
+        // The title, the labelled closing button top right and the help button top left (both at half a
+        // button's size, beside the title and above the preview), and the info part.
+        setTitle(String(new_map::kTitleKey));
+        if ((dismiss_ = addLabelledButton(new_map::kDismissName, String(new_map::kDismissKey))) != nullptr) {
+            dismiss_->setPosition(152.0f, -138.0f);
+            dismiss_->setScale(0.5f);
+        }
+        help_ = addButtonWithCallback(new_map::kHelpName, [] { openEntryHelp(); });
+        if (help_ != nullptr) {
+            help_->setPosition(-196.0f, -138.0f);
+            help_->setScale(0.5f);
+            help_->setText(String("?"));
+        }
+        if (MovieClip* info = infoPart()) {
+            info->setPosition(122.0f, -100.0f);
+            if (TextField* line = info->findTextField(new_map::kInfoText)) {
+                line->setText(localizedTextOr(new_map::kInfoKey, new_map::kInfoFallback));
+                line->fitText();
+            }
+            if (TextField* limit = info->findTextField(new_map::kInfoLimit)) {
+                limit->setText(String::format("%d", small_panels::kMapNameMaxLength));
+            }
+        }
+        if (MovieClip* hintPart = popupChildClip(clip, new_map::kEntryHint)) {
+            if (TextField* hint = hintPart->findTextField(new_map::kHintText)) {
+                hint->setText(localizedTextOr(new_map::kHintKey, new_map::kHintFallback));
+            }
+        }
+    }
+    if (clip != nullptr) {
         if (TextField* field = clip->findTextField(new_map::kNameField)) {
             nameBoxWidth_ = field->getBox().right - field->getBox().left;
             std::unique_ptr<PanelInputField> input = createPopupTextInput(field, this);
@@ -169,6 +210,11 @@ NewMapPopup::NewMapPopup()
             if (const auto* row = static_cast<const Table48Data*>(table->rowAt(i))) {
                 modes.push_back(row);
             }
+        }
+    }
+    if (MovieClip* info = infoPart()) {
+        if (TextField* count = info->findTextField(new_map::kInfoModes)) {
+            count->setText(String::format("%d", static_cast<int>(modes.size())));
         }
     }
     refreshNow();
@@ -205,6 +251,8 @@ void NewMapPopup::selectMode(int32_t i) {
     templateIndex = before != nullptr && kept != templates.end() ? static_cast<int32_t>(kept - templates.begin()) : 0;
     showMode();
 }
+
+MovieClip* NewMapPopup::infoPart() const { return popupChildClip(getClip(), new_map::kInfoPart); }
 
 DisplayObject* NewMapPopup::noTemplateMarker() const {
     return getClip() != nullptr ? getClip()->getChildByName(new_map::kNoTemplateMarker) : nullptr;

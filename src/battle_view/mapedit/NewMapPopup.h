@@ -72,6 +72,22 @@ inline constexpr const char kNextModeName[] = "next_mode_btn";
 inline constexpr const char kPreviousTemplateName[] = "previous_template_btn";
 inline constexpr const char kNextTemplateName[] = "next_template_btn";
 inline constexpr const char kCreateName[] = "create_btn";
+// The popup's title (the panel's title field), its labelled closing button and its help button.
+inline constexpr const char kTitleKey[] = "TID_NEW_MAP_TITLE";
+inline constexpr const char kDismissName[] = "dismiss_btn";
+inline constexpr const char kDismissKey[] = "TID_NEW_MAP_CLOSE";
+inline constexpr const char kHelpName[] = "help_btn";
+// The info part beside the entry: a localised line, the name's length limit and the count of modes.
+inline constexpr const char kInfoPart[] = "info_part";
+inline constexpr const char kInfoText[] = "info_text";
+inline constexpr const char kInfoLimit[] = "info_limit";
+inline constexpr const char kInfoModes[] = "info_modes";
+inline constexpr const char kInfoKey[] = "TID_NEW_MAP_INFO";
+inline constexpr const char kInfoFallback[] = "Pick a mode and a template, then name your map.";
+// The entry's second placeholder, in the hint part under the field (hidden with the entry).
+inline constexpr const char kHintText[] = "hint_text";
+inline constexpr const char kHintKey[] = "TID_NEW_MAP_NAME_HINT";
+inline constexpr const char kHintFallback[] = "Up to 15 letters";
 inline constexpr const char kNoIconRowText[] = "new map popup: no row to show the icon of";
 // The icon is stretched over the placeholder's box (fit mode 3), alignment 1.
 inline constexpr int kIconFitMode = 3;
@@ -124,6 +140,14 @@ public:
     // area, the hint part and the create button hide (they show otherwise); a changed name shows in the preview.
     void update(float dt) override;
     void markForRefresh() override { refreshPending_ = true; }
+    // A tap on the shade beside the popup leaves it open.
+    bool closesOnOutsideTap() const override { return false; }
+    // The labelled closing button (closes the popup) and the help button (runs the small panels' help
+    // hook); null when the clip lacks them.
+    ql::Button* dismissButton() const { return dismiss_; }
+    ql::Button* helpButton() const { return help_; }
+    // The info part's clip (null when the clip lacks it).
+    MovieClip* infoPart() const;
     // Create is enabled exactly when the validator takes the typed name and the popup is not held: held
     // while holdsForHome is set and the home value 110 is not 1, and while the request is on its way
     // (busy).
@@ -176,6 +200,8 @@ private:
     std::unique_ptr<InputField> nameInput_;
     EntryValidator validator_;
     GameButton* nameArea_ = nullptr; // owned by the clip
+    ql::Button* dismiss_ = nullptr;      // owned by the clip
+    ql::Button* help_ = nullptr;         // owned by the clip
     String shownName_;
     float nameBoxWidth_ = 0.0f;
     bool refreshPending_ = false;
