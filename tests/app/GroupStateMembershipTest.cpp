@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/ClientSession.h"
+#include "GroupMembership.h"
 #include "app/GroupState.h"
 #include "app/GroupRecords.h"
 #include "app/GroupViews.h"
@@ -39,10 +40,7 @@ std::unique_ptr<CatalogueMessage, MessageDeleter> received(int32_t type, const s
     return message;
 }
 
-int deliver(GroupState& state, int32_t type, const std::function<void(FieldRecord&)>& fill) {
-    MessagePtr message(received(type, fill).release());
-    return state.handleMessage(message);
-}
+using test::deliver;
 
 void groupData(FieldRecord& f, int32_t groupLow) {
     if (groupLow != 0) {

@@ -28,16 +28,7 @@
 namespace ql {
 namespace {
 
-int deliver(GroupState& state, int32_t type, const std::function<void(FieldRecord&)>& fill) {
-    auto built = makeCatalogueMessage(type);
-    fill(built->fields());
-    built->encode();
-    auto received = makeCatalogueMessage(type);
-    received->setBody(built->stream().getData(), built->stream().getLength());
-    EXPECT_TRUE(received->decode()) << type;
-    MessagePtr message(received.release());
-    return state.handleMessage(message);
-}
+using test::deliver;
 
 // The member list as "low:roleIndex ...", or "none" without a list.
 std::string roster(const GroupState& state) {

@@ -16,16 +16,7 @@
 namespace ql {
 namespace group_teams_test {
 
-int deliver(GroupState& state, int32_t type, const std::function<void(FieldRecord&)>& fill) {
-    auto built = makeCatalogueMessage(type);
-    fill(built->fields());
-    built->encode();
-    auto received = makeCatalogueMessage(type);
-    received->setBody(built->stream().getData(), built->stream().getLength());
-    EXPECT_TRUE(received->decode()) << type;
-    MessagePtr message(received.release());
-    return state.handleMessage(message);
-}
+using test::deliver;
 
 const LongId kOwnGroup(40, 1);
 const LongId kContact(50, 1);

@@ -15,6 +15,7 @@
 #include "ModelPopupsFixture.h"
 #include "ReadyHome.h"
 #include "MemoryTexts.h"
+#include "GroupMembership.h"
 #include "app/GroupState.h"
 #include "app/ClientSession.h"
 #include "app/HomeScreenHolder.h"
@@ -277,17 +278,7 @@ TEST_F(SmallCardButtonsTest, AQuickMessageShowsTheClipOfItsRowOrOfItsTable52Row)
     EXPECT_EQ(made->getDisplayClip()->getCurrentFrame(), std::max(expected->getFrameCount() - 1, 0));
 }
 
-// The group state's answer to a message as the connection hands it over: encoded, then decoded.
-int deliver(GroupState& state, int32_t type, const std::function<void(FieldRecord&)>& fill) {
-    auto built = makeCatalogueMessage(type);
-    fill(built->fields());
-    built->encode();
-    auto message = makeCatalogueMessage(type);
-    message->setBody(built->stream().getData(), built->stream().getLength());
-    EXPECT_TRUE(message->decode()) << type;
-    MessagePtr taken(message.release());
-    return state.handleMessage(taken);
-}
+using test::deliver;
 
 // Made over its stored clip with every clip stopped, interactive, keeping the record and its badge child;
 // the group id stays empty (the record's id is not taken) and the badge cleared until asked.

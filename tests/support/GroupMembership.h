@@ -1,5 +1,10 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
+
+#include <gtest/gtest.h>
+
 #include "app/GroupState.h"
 #include "core/LongId.h"
 #include "net/CatalogueMessage.h"
@@ -16,6 +21,18 @@ inline void enterGroup(GroupState& state, const LongId& group) {
     }
     MessagePtr taken(message.release());
     state.handleMessage(taken);
+}
+
+// The group state's answer to a message as the connection hands it over: encoded, then decoded.
+inline int deliver(GroupState& state, int32_t type, const std::function<void(FieldRecord&)>& fill) {
+    auto built = makeCatalogueMessage(type);
+    fill(built->fields());
+    built->encode();
+    auto received = makeCatalogueMessage(type);
+    received->setBody(built->stream().getData(), built->stream().getLength());
+    EXPECT_TRUE(received->decode()) << type;
+    MessagePtr message(received.release());
+    return state.handleMessage(message);
 }
 
 } // namespace ql::test
