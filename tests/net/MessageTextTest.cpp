@@ -10,6 +10,8 @@
 #include "net/CatalogueMessage.h"
 #include "net/CatalogueRecords.h"
 #include "net/EmbeddedHomeRecord.h"
+#include "net/EmbeddedPlayerState.h"
+#include "home/PlayerState.h"
 
 namespace ql {
 namespace {
@@ -74,6 +76,23 @@ TEST(MessageTextTest, MessagesAndEmbeddedRecordsRenderEveryFieldByTheCommonRules
          "players=[], pairs=[], rows=[], triples=[], row=null, idLists=null, track=null, flag11=false, value20=0, "
          "value21=0, progress=null, value22=-1, text=null, value23=0, flag12=false, flag13=false, value24=0, "
          "flag14=false}"},
+        {"account offer (23494) with its player record",
+         [] {
+             auto m = makeCatalogueMessage(23494);
+             PlayerState* player = embeddedPlayerState(m->fields(), "player");
+             player->playerId = LongId(1, 2);
+             player->name = String("Bo");
+             player->flag = true;
+             player->counterK = 11;
+             player->extra = std::make_unique<PlayerExtraRecord>(2);
+             return textOf(m->toString());
+         },
+         "Message23494{text1=null, accountId=null, text2=null, flag=false, player=PlayerState{playerId=1-2, "
+         "accountId=0-0, thirdId=0-0, name=\"Bo\", flag=true, option=-1, list0=[], list1=[], list2=[], list3=[], "
+         "list4=[], list5=[], list6=[], list7=[], list8=[], list9=[], list10=[], list11=[], list12=[], list13=[], "
+         "list14=[], list15=[], list16=[], balance=0, paidBalance=0, counterC=0, counterD=0, grantedTotal=0, "
+         "counterE=0, counterF=0, counterG=0, counterH=0, counterI=0, counterJ=0, counterK=11, counterL=0, "
+         "extra=2, counterM=0, note=null, counterN=0, lastGrantValue=0, counterO=0}}"},
         {"flagged-id record (group member status)",
          [] {
              FieldRecord holder(records::kGroupMemberStatus);
