@@ -165,25 +165,27 @@ int32_t inflateStoredText(const char* block, int32_t length, std::unique_ptr<cha
     const uInt inputLeft = stream.avail_in;
     const uInt outputLeft = stream.avail_out;
     inflateEnd(&stream);
-    // Bytes after the end of the stream are not part of the text and are left unread.
-    if (rc != Z_STREAM_END || produced != static_cast<uLong>(stated)) {
+    // Bytes after the end of the stream are not part of the text and are left unread. A stream that ends
+    // before the stated length is a shorter text: its length is what it inflated to, and the rest of the
+    // buffer stays zero.
+    if (rc != Z_STREAM_END || produced > static_cast<uLong>(stated)) {
         debugLog(String::format(texts::kInflateFailedFormat, stated, rc, static_cast<unsigned long>(produced),
                                 static_cast<unsigned>(inputLeft)));
         reportDecodeFailure(decodeFailureCode(rc, produced, stated, inputLeft, outputLeft));
         return -1;
     }
     out = std::move(text);
-    return stated;
+    return static_cast<int32_t>(produced);
 }
 
 bool decompressText(const char* block, int32_t length, String& out) {
     out.clearToEmpty();
     std::unique_ptr<char[]> text;
-    const int32_t stated = inflateStoredText(block, length, text, false);
-    if (stated < 0) {
+    const int32_t inflated = inflateStoredText(block, length, text, false);
+    if (inflated < 0) {
         return false;
     }
-    out = String::fromBytes(text.get(), stated, -1);
+    out = String::fromBytes(text.get(), inflated, -1);
     return true;
 }
 

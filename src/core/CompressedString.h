@@ -65,8 +65,9 @@ private:
 int32_t compressText(const char* bytes, int32_t n, std::unique_ptr<char[]>& out);
 
 // Inflates a stored block (the 4-byte little-endian length, then the zlib stream) into a new zero-filled
-// buffer of the stated length handed back through out; returns that length, or -1 (out empty) for a
-// missing, short or malformed block or a stated length over CompressedString::kMaxTextLength. A failure is
+// buffer of the stated length handed back through out; returns the inflated length (the stated one, or
+// less for a stream that ends early: the rest stays zero), or -1 (out empty) for a missing, short or
+// malformed block, a stream longer than stated, or a stated length over CompressedString::kMaxTextLength. A failure is
 // reported by zlib's code (buffer, memory, data error, or any other code) unless quiet.
 int32_t inflateStoredText(const char* block, int32_t length, std::unique_ptr<char[]>& out, bool quiet);
 

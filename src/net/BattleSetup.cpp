@@ -277,16 +277,74 @@ BattleSetup& BattleSetup::operator=(const BattleSetup& other) {
 
 namespace {
 
+using field_text::RecordText;
+
+String describePlayer(const BattleSetupPlayer& p) {
+    RecordText out("BattleSetupPlayer");
+    out.rowRef("characterRow", p.characterRow);
+    if (p.rowSet != nullptr) {
+        out.nested("rowSet",
+                   RecordText("RowSet").integer("value", p.rowSet->value).ints("rows", p.rowSet->rows).finish());
+    } else {
+        out.null("rowSet");
+    }
+    if (p.rowList != nullptr) {
+        out.nested("rowList",
+                   RecordText("RowList").ints("rows", p.rowList->rows).integer("value", p.rowList->value).finish());
+    } else {
+        out.null("rowList");
+    }
+    if (p.rowTable != nullptr) {
+        out.ints("rowTable", *p.rowTable);
+    } else {
+        out.null("rowTable");
+    }
+    return out.rowRef("skinRow", p.skinRow).rowRef("rowF", p.rowF).integer("valueI", p.valueI).finish();
+}
+
+// The participant: its id, the four values, the mute flag, the first value after the extra block, the
+// player entries, and whether the extra block is set; then the rest of what travels, in wire order.
+String describeParticipant(const BattleSetup& b) {
+    RecordText out("BattleParticipant");
+    out.id("id", b.setupId)
+        .integer("valueA", b.valueA)
+        .integer("valueB", b.valueB)
+        .integer("valueC", b.valueC)
+        .integer("valueD", b.valueD)
+        .flag("flagA", b.flagA)
+        .integer("valueE", b.valueE)
+        .list("players", b.players, &describePlayer)
+        .flag("hasExtra", b.hasExtra)
+        .nested("textRecord", RecordText("TextRecord")
+                                  .text("name", b.textRecord.name.get())
+                                  .integer("value", b.textRecord.value)
+                                  .integer("rowA", b.textRecord.rowA)
+                                  .integer("rowB", b.textRecord.rowB)
+                                  .integer("index", b.textRecord.index)
+                                  .finish());
+    if (b.hasExtra) {
+        out.integer("extra1", b.extraPair[0])
+            .integer("extra2", b.extraPair[1])
+            .text("extraText", b.extraText.get())
+            .rowRef("extraRow", b.extraRow);
+    }
+    return out.integer("valueF", b.valueF)
+        .integer("valueG", b.valueG)
+        .rowRef("rowA", b.rowA)
+        .rowRef("rowB", b.rowB)
+        .rowRef("rowC", b.rowC)
+        .rowRef("rowD", b.rowD)
+        .integer("valueH", b.valueH)
+        .finish();
+}
+
 // A participant inside the battle start's field table.
 class BattleParticipantRecord final : public EmbeddedRecord {
 public:
     std::unique_ptr<EmbeddedRecord> clone() const override { return std::make_unique<BattleParticipantRecord>(*this); }
     void encode(ChecksumSink& stream) const override { value.encode(stream); }
     bool decode(ByteStream& stream) override { return value.decode(stream); }
-    String toString() const override {
-        return String::format("BattleParticipant{id=%d/%d, items=%d}", value.setupId.getHigh(), value.setupId.getLow(),
-                              static_cast<int>(value.players.size()));
-    }
+    String toString() const override { return describeParticipant(value); }
 
     BattleSetup value;
 };

@@ -31,87 +31,216 @@ void copyLocal(const PlayerInfo& from, PlayerInfo& to) { to.label = from.label; 
 template <typename T>
 void copyLocal(const T&, T&) {}
 
+// Each record's text follows the field renderer's rules (field_text::RecordText), its fields in the
+// order they travel.
+using field_text::RecordText;
+
 String describe(const NamedRowRefs& r) {
-    return String::format("NamedRowRefs{name=\"%s\", value=%d, rowA=%d, rowB=%d, index=%d}", r.name.c_str(),
-                          r.value, r.rowA, r.rowB, r.index);
+    RecordText out("NamedRowRefs");
+    if (r.nameAbsent) {
+        out.null("name");
+    } else {
+        out.text("name", r.name);
+    }
+    return out.integer("value", r.value).integer("rowA", r.rowA).integer("rowB", r.rowB).integer("index", r.index).finish();
 }
 
 String describeRefs(const NamedRowRefs* refs) {
-    return refs != nullptr ? describe(*refs) : String("null");
+    return refs != nullptr ? describe(*refs) : String(field_text::kNull);
 }
 
 String describe(const NamedIdValues& r) {
-    const LongId id = r.id != nullptr ? *r.id : LongId();
-    return String::format("NamedIdValues{refs=%s, id=%d/%d, values=%d,%d,%d}", describeRefs(r.refs.get()).c_str(),
-                          id.high, id.low, r.values[0], r.values[1], r.values[2]);
+    return RecordText("NamedIdValues")
+        .nested("refs", describeRefs(r.refs.get()))
+        .id("id", r.id.get())
+        .ints("values", r.values)
+        .finish();
 }
 
 String describe(const LocalizedText& r) {
-    return String::format("LocalizedText{kind=%d, text=\"%s\"}", r.kind, r.text.c_str());
+    return RecordText("LocalizedText").integer("kind", r.kind).text("text", r.text).finish();
+}
+
+String describe(const RewardEntry& r) {
+    return RecordText("RewardEntry")
+        .integer("type", r.type)
+        .integer("amount", r.value)
+        .integer("row", r.row != nullptr ? r.row->getGlobalId() : 0)
+        .integer("index", r.extra)
+        .finish();
+}
+
+String describeReward(const RewardEntry* r) { return r != nullptr ? describe(*r) : String(field_text::kNull); }
+
+String describe(const KindAmount& r) {
+    return RecordText("KindAmount").integer("kind", r.kind).integer("amount", r.amount).finish();
+}
+
+String describe(const RewardSlot& r) {
+    return RecordText("RewardSlot")
+        .nested("kindAmount", r.kindAmount != nullptr ? describe(*r.kindAmount) : String(field_text::kNull))
+        .nested("reward", describeReward(r.reward.get()))
+        .finish();
 }
 
 String describe(const CounterItem& r) {
-    String out = String::format("CounterItem{value=%d, flag=%d, slot=", r.value, r.flag ? 1 : 0);
-    if (r.slot == nullptr) {
-        out += "none}";
-        return out;
-    }
-    out += r.slot->kindAmount != nullptr
-               ? String::format("{kind=%d, amount=%d", r.slot->kindAmount->kind, r.slot->kindAmount->amount)
-               : String("{kindAmount=none");
-    out += r.slot->reward != nullptr ? String::format(", reward=%d x%d}}", r.slot->reward->type, r.slot->reward->value)
-                                     : String(", reward=none}}");
-    return out;
+    return RecordText("CounterItem")
+        .nested("slot", r.slot != nullptr ? describe(*r.slot) : String(field_text::kNull))
+        .integer("value", r.value)
+        .flag("flag", r.flag)
+        .finish();
+}
+
+void describeSlotBase(RecordText& out, const SettingsSlot& r) {
+    out.integer("a", r.a).integer("b", r.b).integer("c", r.c).integer("d", r.d).integer("e", r.e);
+    out.row("row", r.row).integer("f", r.f).integer("g", r.g);
+}
+
+String describe(const SettingsRewardSlot& r) {
+    RecordText out("SettingsRewardSlot");
+    describeSlotBase(out, r);
+    return out.nested("reward", describeReward(r.reward.get()))
+        .nested("bonus", describeReward(r.bonus.get()))
+        .integer("p", r.p)
+        .integer("q", r.q)
+        .integer("r", r.r)
+        .integer("s", r.s)
+        .flag("t1", r.t1)
+        .flag("t2", r.t2)
+        .finish();
+}
+
+String describe(const SettingsPlayerSlot& r) {
+    RecordText out("SettingsPlayerSlot");
+    describeSlotBase(out, r);
+    return out.id("player", r.player).integer("value", r.value).flag("flag", r.flag).finish();
 }
 
 String describe(const SettingsSlotBlock& r) {
-    return String::format("SettingsSlotBlock{rewardSlots=%d, first=%d, second=%d, playerSlots=%d}",
-                          static_cast<int>(r.rewardSlots.size()), r.first, r.second,
-                          static_cast<int>(r.playerSlots.size()));
+    return RecordText("SettingsSlotBlock")
+        .list("rewardSlots", r.rewardSlots, [](const auto& slot) { return describe(*slot); })
+        .integer("first", r.first)
+        .integer("second", r.second)
+        .list("playerSlots", r.playerSlots, [](const auto& slot) { return describe(*slot); })
+        .finish();
 }
 
-String describe(const KindValue& r) { return String::format("KindValue{kind=%d, value=%d}", r.kind, r.value); }
-
-String describe(const RewardEntry& r) {
-    return String::format("RewardEntry{type=%d, amount=%d, row=%d, index=%d}", r.type, r.value,
-                          r.row != nullptr ? r.row->getGlobalId() : 0, r.extra);
+String describe(const KindValue& r) {
+    return RecordText("KindValue").integer("kind", r.kind).integer("value", r.value).finish();
 }
 
-String textOf(const std::unique_ptr<String>& text) { return text != nullptr ? *text : String("null"); }
+String describeId(const LongId& id) { return formatLongId(id); }
 
 // The profile's compressed text is never shown.
+void describeSummaryHead(RecordText& out, const ProfileSummary& r) {
+    out.id("id", r.id).text("name", r.name.get()).integer("value", r.value).row("row", r.row);
+    if (r.longText != nullptr) {
+        out.nested("longText", String(field_text::kHidden));
+    } else {
+        out.null("longText");
+    }
+    out.id("secondId", r.secondId).text("secondText", r.secondText.get()).integer("value2", r.value2);
+}
+
 String describe(const ProfileSummary& r) {
-    return String::format("ProfileSummary{id=%d/%d, name=\"%s\", value=%d, ids=%d}", r.id.high, r.id.low,
-                          textOf(r.name).c_str(), r.value, r.ids != nullptr ? static_cast<int>(r.ids->size()) : -1);
+    RecordText out("ProfileSummary");
+    describeSummaryHead(out, r);
+    if (r.ids != nullptr) {
+        out.list("ids", *r.ids, &describeId);
+    } else {
+        out.null("ids");
+    }
+    return out.finish();
 }
 
 String describe(const ProfileDetails& r) {
-    return String::format("ProfileDetails{id=%d/%d, name=\"%s\", value=%d}", r.head.id.high, r.head.id.low,
-                          textOf(r.head.name).c_str(), r.head.value);
+    RecordText out("ProfileDetails");
+    describeSummaryHead(out, r.head);
+    return out.integer("stamp", r.stamp).ints("values", r.values).finish();
+}
+
+String describe(const NamedText& r) {
+    return RecordText("NamedText").text("text", r.text.get()).nested("refs", describe(r.refs)).finish();
+}
+
+String describe(const TextValueRow& r) {
+    return RecordText("TextValueRow").text("text", r.text.get()).integer("value", r.value).row("row", r.row).finish();
 }
 
 String describe(const PairedIdentityRecord& r) {
-    const LongId id = r.id != nullptr ? *r.id : LongId();
-    return String::format("PairedIdentityRecord{id=%d/%d, first=%d, second=%d, named=%s, valueRow=%s}", id.high,
-                          id.low, r.first, r.second, r.named != nullptr ? textOf(r.named->text).c_str() : "none",
-                          r.valueRow != nullptr ? textOf(r.valueRow->text).c_str() : "none");
+    return RecordText("PairedIdentityRecord")
+        .id("id", r.id.get())
+        .integer("first", r.first)
+        .integer("second", r.second)
+        .nested("named", r.named != nullptr ? describe(*r.named) : String(field_text::kNull))
+        .nested("valueRow", r.valueRow != nullptr ? describe(*r.valueRow) : String(field_text::kNull))
+        .finish();
 }
 
+String describe(const MemberIdentity& r) {
+    return RecordText("MemberIdentity")
+        .id("id", r.id.get())
+        .integer("value1", r.value1)
+        .nested("identity", describeRefs(r.identity.get()))
+        .integer("value3", r.value3)
+        .integer("value2", r.value2)
+        .finish();
+}
+
+// The flagged-id record: two ints, the id, an int, two more ids, the three flags, the row, an int, the
+// last flag, then the members; what is kept beside the wire follows.
 String describe(const GroupMemberStatus& r) {
-    return String::format("GroupMemberStatus{id=%d/%d, a=%d, b=%d, c=%d, d=%d, members=%d}", r.id.high, r.id.low,
-                          r.a, r.b, r.c, r.d, static_cast<int>(r.members.size()));
+    return RecordText("GroupMemberStatus")
+        .integer("a", r.a)
+        .integer("b", r.b)
+        .id("id", r.id)
+        .integer("c", r.c)
+        .id("idA", r.idA)
+        .id("idB", r.idB)
+        .flag("flag1", r.flags[0])
+        .flag("flag2", r.flags[1])
+        .flag("flag3", r.flags[2])
+        .row("row", r.row)
+        .integer("d", r.d)
+        .flag("lastFlag", r.lastFlag)
+        .list("members", r.members,
+              [](const auto& member) { return member != nullptr ? describe(*member) : String(field_text::kNull); })
+        .flag("fromContact", r.fromContact)
+        .integer("score", r.score)
+        .finish();
 }
 
 String describe(const GroupSummary& r) {
-    return String::format("%s{id=%d/%d, name=\"%s\"}", r.kind() == 1 ? "GroupSummaryEx" : "GroupSummary",
-                          r.id.high, r.id.low, textOf(r.name).c_str());
+    const auto* ex = r.kind() == 1 ? static_cast<const GroupSummaryEx*>(&r) : nullptr;
+    RecordText out(ex != nullptr ? "GroupSummaryEx" : "GroupSummary");
+    out.id("id", r.id).text("name", r.name.get()).row("row", r.row).ints("values", r.values);
+    if (ex != nullptr) {
+        out.ints("list", ex->list).ints("more", ex->more);
+    }
+    return out.finish();
 }
 
 String describe(const PlayerInfo& r) {
-    const LongId id = r.id != nullptr ? *r.id : LongId();
-    return String::format("PlayerProfileRecord{id=%d/%d, text1=\"%s\", group=%s, rowRefs=%s}", id.high, id.low,
-                          r.texts[0] != nullptr ? r.texts[0]->c_str() : "null", r.groupId != nullptr ? "yes" : "no",
-                          r.rowRefs != nullptr ? "yes" : "no");
+    static constexpr const char* kTextLabels[] = {"text1", "text2", "text3", "text4", "text5", "text6"};
+    static constexpr const char* kValueLabels[] = {"value1", "value2", "value3", "value4", "value5"};
+    RecordText out("PlayerProfileRecord");
+    out.id("id", r.id.get());
+    for (size_t i = 0; i < r.texts.size(); ++i) {
+        out.text(kTextLabels[i], r.texts[i].get());
+    }
+    for (size_t i = 0; i < r.values.size(); ++i) {
+        out.integer(kValueLabels[i], r.values[i]);
+    }
+    out.id("groupId", r.groupId.get());
+    if (r.groupId != nullptr) {
+        out.integer("groupValue1", r.groupValue1)
+            .text("groupName", r.groupName.get())
+            .integer("groupValue2", r.groupValue2)
+            .integer("groupValue3", r.groupValue3);
+    }
+    out.text("text7", r.text7.get()).integer("value6", r.moreValues[0]).integer("value7", r.moreValues[1]);
+    out.nested("rowRefs", describeRefs(r.rowRefs.get()));
+    return out.integer("value8", r.moreValues[2]).integer("value9", r.moreValues[3]).finish();
 }
 
 template <typename T>

@@ -31,10 +31,56 @@ bool EmbeddedPlayerState::decode(ByteStream& stream) {
     return true;
 }
 
+namespace {
+
+String describeEntry(const PlayerStateEntry& entry) {
+    return field_text::RecordText("PlayerStateEntry")
+        .row("row", entry.row)
+        .integer("position", entry.position)
+        .integer("value", entry.value)
+        .finish();
+}
+
+} // namespace
+
+// The state's fields in the order they travel, by the field renderer's rules.
 String EmbeddedPlayerState::toString() const {
+    static constexpr const char* kListLabels[PlayerState::kListCount] = {
+        "list0", "list1", "list2",  "list3",  "list4",  "list5",  "list6",  "list7", "list8",
+        "list9", "list10", "list11", "list12", "list13", "list14", "list15", "list16"};
+    static constexpr const char* kCounterLabels[] = {"counterE", "counterF", "counterG",
+                                                     "counterH", "counterI", "counterJ"};
     const PlayerState& s = *state_;
-    return String::format("PlayerState{playerId=%d/%d, accountId=%d/%d, name=\"%s\"}", s.playerId.high,
-                          s.playerId.low, s.accountId.high, s.accountId.low, s.name.c_str());
+    field_text::RecordText out("PlayerState");
+    out.id("playerId", s.playerId)
+        .id("accountId", s.accountId)
+        .id("thirdId", s.thirdId)
+        .text("name", s.name)
+        .flag("flag", s.flag)
+        .integer("option", s.option);
+    for (int i = 0; i < PlayerState::kListCount; ++i) {
+        out.list(kListLabels[i], s.getList(i), &describeEntry);
+    }
+    out.integer("balance", s.balance)
+        .integer("paidBalance", s.paidBalance)
+        .integer("counterC", s.counterC)
+        .integer("counterD", s.counterD)
+        .integer("grantedTotal", s.grantedTotal);
+    for (size_t i = 0; i < s.countersEtoJ.size(); ++i) {
+        out.integer(kCounterLabels[i], s.countersEtoJ[i]);
+    }
+    out.integer("counterK", s.counterK).integer("counterL", s.counterL);
+    if (s.extra != nullptr) {
+        out.integer("extra", s.extra->value);
+    } else {
+        out.null("extra");
+    }
+    return out.integer("counterM", s.counterM)
+        .text("note", s.note.get())
+        .integer("counterN", s.counterN)
+        .integer("lastGrantValue", s.lastGrantValue)
+        .integer("counterO", s.counterO)
+        .finish();
 }
 
 PlayerState* embeddedPlayerState(FieldRecord& record, const char* field) {

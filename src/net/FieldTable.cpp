@@ -643,13 +643,25 @@ void FieldRecord::decodeFields(ByteStream& stream, int depth) {
 
 namespace {
 
-void appendRow(StringBuilder& out, int64_t globalId, bool byKey) {
-    const GameData* row = globalId != 0 ? DataTables::findRowByGlobalId(static_cast<int32_t>(globalId)) : nullptr;
+void appendRowData(StringBuilder& out, const GameData* row, bool byKey) {
     if (row == nullptr) {
         out.append(field_text::kNull);
         return;
     }
     out.append(byKey ? row->getTextKey() : row->getName());
+}
+
+void appendRow(StringBuilder& out, int64_t globalId, bool byKey) {
+    appendRowData(out, globalId != 0 ? DataTables::findRowByGlobalId(static_cast<int32_t>(globalId)) : nullptr,
+                  byKey);
+}
+
+// The label of a record's field; fields after the first follow ", ".
+void appendLabel(StringBuilder& out, bool first, const char* label) {
+    if (!first) {
+        out.append(", ");
+    }
+    out.append(label).appendChar('=');
 }
 
 void appendRecordText(StringBuilder& out, const FieldRecord& record);
@@ -764,16 +776,78 @@ void appendRecordText(StringBuilder& out, const FieldRecord& record) {
     out.appendChar('{');
     for (size_t i = 0; i < shape->fields.size(); ++i) {
         const Field& field = shape->fields[i];
-        if (i > 0) {
-            out.append(", ");
-        }
-        out.append(field.name).appendChar('=');
+        appendLabel(out, i == 0, field.name);
         appendFieldValue(out, field, record.values()[i]);
     }
     out.appendChar('}');
 }
 
 } // namespace
+
+namespace field_text {
+
+RecordText::RecordText(const char* name) { out_.append(name).appendChar('{'); }
+
+StringBuilder& RecordText::beginField(const char* label) {
+    appendLabel(out_, first_, label);
+    first_ = false;
+    return out_;
+}
+
+RecordText& RecordText::integer(const char* label, int64_t value) {
+    beginField(label).appendInt64(value);
+    return *this;
+}
+
+RecordText& RecordText::flag(const char* label, bool value) {
+    beginField(label).appendBool(value);
+    return *this;
+}
+
+RecordText& RecordText::id(const char* label, const LongId& value) {
+    beginField(label).append(formatLongId(value));
+    return *this;
+}
+
+RecordText& RecordText::id(const char* label, const LongId* value) {
+    return value != nullptr ? id(label, *value) : null(label);
+}
+
+RecordText& RecordText::text(const char* label, const String& value) {
+    beginField(label).appendChar('"').append(value).appendChar('"');
+    return *this;
+}
+
+RecordText& RecordText::text(const char* label, const String* value) {
+    return value != nullptr ? text(label, *value) : null(label);
+}
+
+RecordText& RecordText::row(const char* label, const GameData* row, bool byKey) {
+    appendRowData(beginField(label), row, byKey);
+    return *this;
+}
+
+RecordText& RecordText::rowRef(const char* label, int32_t globalId, bool byKey) {
+    appendRow(beginField(label), globalId, byKey);
+    return *this;
+}
+
+RecordText& RecordText::nested(const char* label, const String& text) {
+    beginField(label).append(text);
+    return *this;
+}
+
+RecordText& RecordText::null(const char* label) {
+    beginField(label).append(kNull);
+    return *this;
+}
+
+String RecordText::finish() {
+    out_.appendChar('}');
+    return out_.toString();
+}
+
+} // namespace field_text
 
 String FieldRecord::toString() const {
     StringBuilder out; // capacity 128

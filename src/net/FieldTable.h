@@ -7,6 +7,7 @@
 
 #include "core/LongId.h"
 #include "core/String.h"
+#include "core/StringBuilder.h"
 
 // Message bodies and the records they nest, declared as field tables.
 //
@@ -31,6 +32,57 @@ namespace field_text {
 inline constexpr const char kNull[] = "null";
 inline constexpr const char kHidden[] = "<hidden>";
 inline constexpr const char kListSeparator[] = ", ";
+} // namespace field_text
+
+class GameData;
+
+namespace field_text {
+
+// Writes the text of a record held outside a field table by FieldRecord::toString's rules:
+// "Name{label=value, label=value}", values as the renderer writes them (ints decimal, booleans by
+// appendBool, ids by formatLongId, texts quoted, rows by name or text key, a missing value "null",
+// a list's elements each followed by kListSeparator inside "[" "]").
+class RecordText {
+public:
+    explicit RecordText(const char* name);
+    RecordText& integer(const char* label, int64_t value);
+    RecordText& flag(const char* label, bool value);
+    RecordText& id(const char* label, const LongId& value);
+    RecordText& id(const char* label, const LongId* value);
+    RecordText& text(const char* label, const String& value);
+    RecordText& text(const char* label, const String* value);
+    RecordText& row(const char* label, const GameData* row, bool byKey = false);
+    RecordText& rowRef(const char* label, int32_t globalId, bool byKey = false); // a GlobalId, 0 for none
+    RecordText& nested(const char* label, const String& text);                   // a nested record's own text
+    RecordText& null(const char* label);
+    template <typename Range>
+    RecordText& ints(const char* label, const Range& values) {
+        beginField(label).appendChar('[');
+        for (const auto value : values) {
+            out_.appendInt64(static_cast<int64_t>(value)).append(kListSeparator);
+        }
+        out_.appendChar(']');
+        return *this;
+    }
+    // elementText(element) gives each element's own text.
+    template <typename Range, typename ElementText>
+    RecordText& list(const char* label, const Range& elements, ElementText&& elementText) {
+        beginField(label).appendChar('[');
+        for (const auto& element : elements) {
+            out_.append(elementText(element)).append(kListSeparator);
+        }
+        out_.appendChar(']');
+        return *this;
+    }
+    String finish();
+
+private:
+    StringBuilder& beginField(const char* label);
+
+    StringBuilder out_; // capacity 128
+    bool first_ = true;
+};
+
 } // namespace field_text
 
 enum class Wire : uint8_t {

@@ -95,8 +95,6 @@ TEST(CompressedStringTest, MalformedBlocksDecodeToNothing) {
     const std::string good = bytesOf(CompressedString(makeText(300)));
     std::string lengthTooSmall = good;
     lengthTooSmall[0] = static_cast<char>(299 & 0xFF);
-    std::string lengthTooLarge = good;
-    lengthTooLarge[0] = static_cast<char>(301 & 0xFF);
     std::string overLimit = good;
     overLimit.replace(0, 4, std::string("\xA1\xBB\x0D\x00", 4)); // 900,001
     std::string corrupt = good;
@@ -114,7 +112,6 @@ TEST(CompressedStringTest, MalformedBlocksDecodeToNothing) {
         {"short prefix", good.substr(0, 3)},
         {"truncated stream", good.substr(0, good.size() - 1)},
         {"length too small", lengthTooSmall},
-        {"length too large", lengthTooLarge},
         {"over the limit", overLimit},
         {"huge stated length", hugeStated},
         {"corrupt stream", corrupt},
@@ -181,8 +178,6 @@ TEST(CompressedStringTest, DecodeFailuresAreReportedOnceByKind) {
     const std::string good = bytesOf(CompressedString(makeText(300)));
     std::string statesLess = good;
     statesLess[0] = static_cast<char>(299 & 0xFF);
-    std::string statesMore = good;
-    statesMore[0] = static_cast<char>(301 & 0xFF);
     std::string corrupt = good;
     corrupt[good.size() / 2] = static_cast<char>(corrupt[good.size() / 2] ^ 0x55);
     std::string overLimit = good;
@@ -200,7 +195,6 @@ TEST(CompressedStringTest, DecodeFailuresAreReportedOnceByKind) {
         {"corrupt stream", blockOf(corrupt), "the compressed text is corrupt"},
         {"stream cut short", blockOf(good.substr(0, good.size() - 3)), "the compressed text is corrupt"},
         {"stream longer than stated", blockOf(statesLess), "the text does not fit its stated length"},
-        {"stream shorter than stated", blockOf(statesMore), "the compressed text is corrupt"},
         {"no length prefix", blockOf(good.substr(0, 2)), "the compressed text is corrupt"},
         {"stated over the limit", blockOf(overLimit), "no memory for the text"},
         {"stated length with bit 30", blockOf(highBit), "no memory for the text"},
@@ -230,12 +224,27 @@ TEST(CompressedStringTest, CopiesAndMovesKeepTheBlock) {
 }
 
 
-TEST(CompressedStringTest, InflateStoredTextGivesTheStatedLengthAndIsSilentWhenQuiet) {
+TEST(CompressedStringTest, InflateStoredTextGivesTheInflatedLengthAndIsSilentWhenQuiet) {
     const std::string good = bytesOf(CompressedString(makeText(300)));
     std::unique_ptr<char[]> out;
     EXPECT_EQ(inflateStoredText(good.data(), static_cast<int32_t>(good.size()), out, false), 300);
     ASSERT_NE(out, nullptr);
     EXPECT_EQ(String::fromBytes(out.get(), 300, -1), makeText(300));
+
+    // A stream that ends before its stated length is the shorter text, in a zero-filled buffer of the
+    // stated length, and no failure.
+    std::string statesMore = good;
+    statesMore[0] = static_cast<char>(310 & 0xFF);
+    const int shortErrors = test::errorsDuring([&] {
+        EXPECT_EQ(inflateStoredText(statesMore.data(), static_cast<int32_t>(statesMore.size()), out, false), 300);
+    });
+    EXPECT_EQ(shortErrors, 0);
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(String::fromBytes(out.get(), 300, -1), makeText(300));
+    EXPECT_EQ(std::string(out.get() + 300, 10), std::string(10, '\0'));
+    String shorter;
+    EXPECT_TRUE(blockOf(statesMore).toString(shorter));
+    EXPECT_EQ(shorter, makeText(300));
 
     std::string corrupt = good;
     corrupt[good.size() / 2] = static_cast<char>(corrupt[good.size() / 2] ^ 0x55);
