@@ -54,8 +54,9 @@ std::array<int, 2> partDirection(int kind) {
 }
 
 // The parts that would meet their neighbours stand apart: the top centre below the top corners' rows, the
-// middle ones lower, and the centre between the top centre's banner and the middle ones' row.
-constexpr float kPartShiftY[10] = {0.0f, -24.0f, 64.0f, 0.0f, 0.0f, 96.0f, 96.0f, 0.0f, 0.0f, 0.0f};
+// middle ones lower (below the bottom centre's top row, where the character card shows), and the centre
+// between the top centre's banner and the middle ones' row.
+constexpr float kPartShiftY[10] = {0.0f, -24.0f, 64.0f, 0.0f, 0.0f, 108.0f, 108.0f, 0.0f, 0.0f, 0.0f};
 
 float gridOffset(int direction, int index, int count, float step) {
     if (direction == 0) {
@@ -114,8 +115,12 @@ private:
         return found;
     }
 
-    // How many grid cells the entry takes: one, or those of its children side by side.
+    // How many grid cells the entry takes: one for a button (its children stand on its face), else those
+    // of its children side by side.
     int width(size_t index) const {
+        if (layout_.children[index].type == ScreenChildType::kButton) {
+            return 1;
+        }
         int cells = 0;
         for (size_t child : childrenOf(index)) {
             cells += width(child);
@@ -129,15 +134,15 @@ private:
         case ScreenChildType::kText:
             return kTextField;
         case ScreenChildType::kButton: {
-            // A button's own children (the spots its clip offers) follow its face and label.
+            // A button's own children (the spots its clip offers) follow its face and label, on the face: a
+            // text as wide as the label, so that the button's bounds are its face's and it meets no
+            // neighbour a cell away.
             std::vector<ClipFileChild> parts = {{kButtonFace, "face"}, {kLabelField, sample_clips::kButtonLabel}};
             std::vector<ClipFilePlacement> placements = {{0}, {1}};
-            int cell = 0;
             for (size_t inner : childrenOf(index)) {
-                Matrix2x3 at;
-                at.tx = static_cast<float>(sideways * cell) * step;
-                place(parts, placements, inner, define(inner, sideways, step), at);
-                cell += width(inner);
+                const uint16_t id = layout_.children[inner].type == ScreenChildType::kText ? kLabelField
+                                                                                          : define(inner, sideways, step);
+                place(parts, placements, inner, id, Matrix2x3());
             }
             return timeline(parts, child.labels, placements);
         }

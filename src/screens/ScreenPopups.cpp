@@ -160,10 +160,10 @@ void installScreenPopups() {
         return std::make_unique<TargetProgressPopup>(values.mode, values.row, values.progress, values.price, values.pool,
                                                      home);
     };
-    // The progress track popup is the timed reward popup (kind 128); it has one page, so the tab asked for
-    // picks nothing.
-    maker.progressTrackPopup = [](int, HomeMode* home) -> std::unique_ptr<Popup> {
-        return std::make_unique<TimedSlotsPopup>(home);
+    // The progress track popup is the timed reward popup (kind 128); the opener's value becomes the flag its
+    // step items are made with.
+    maker.progressTrackPopup = [](int value, HomeMode* home) -> std::unique_ptr<Popup> {
+        return std::make_unique<TimedSlotsPopup>(home, value);
     };
     maker.rankingList = [](FieldRecord& fields) { rankingPanel().build(fields, localRankingContext()); };
     installScreenPopupMaker(std::move(maker));

@@ -39,6 +39,7 @@
 #include "screens/cards/RowRequestPopup.h"
 #include "screens/cards/Table43CardList.h"
 #include "screens/home/HomeLayoutScreen.h"
+#include "screens/home/RewardStepStrip.h"
 #include "screens/home/TimedSlotsPopup.h"
 #include "ui/Button.h"
 #include "ui/MovieClip.h"
@@ -259,20 +260,43 @@ TEST_F(CardListPopupsTest, TheClipsCloseButtonClosesTheEntryListAndTheTimedRewar
 }
 
 // The screens' progress track popup is the timed reward popup: the opener the ladder's choice follows up
-// with shows kind 128 over the running home.
-TEST_F(CardListPopupsTest, TheProgressTrackOpenerShowsTheTimedRewardPopup) {
-    HomeMode* home = runHome(false, {{57, 1, 0}});
+// with shows kind 128 over the running home, and the value it is given is the flag every step item is made
+// with from the start.
+TEST_F(CardListPopupsTest, TheProgressTrackOpenerShowsTheTimedRewardPopupWithItsValue) {
+    HomeMode* home = runOwnHome(nullptr, [](HomeContext& context) {
+        auto ladder = std::make_unique<RewardLadder>();
+        for (int s = 0; s < 2; ++s) {
+            ladder->steps.push_back(std::make_unique<RewardLadderStep>());
+            ladder->steps.back()->value = 31 + s;
+            for (int t = 0; t < 2; ++t) {
+                ladder->steps.back()->tiers.push_back(std::make_unique<RewardLadderTier>());
+                ladder->steps.back()->tiers.back()->value = 10 * s + t;
+            }
+        }
+        ladder->extraE = 32;
+        ladder->extraA = 1;
+        ladder->extraC = 3600;
+        context.ladder = std::move(ladder);
+    });
     ASSERT_NE(home, nullptr);
     installScreenPopups();
     ASSERT_TRUE(screenPopupMaker().progressTrackPopup);
-    ASSERT_EQ(popups->findPopupByType(TimedSlotsPopup::kKind), nullptr);
-    ASSERT_TRUE(openProgressTrackPopup(1));
-    settle();
-    auto* shown = dynamic_cast<TimedSlotsPopup*>(popups->findPopupByType(TimedSlotsPopup::kKind));
-    ASSERT_NE(shown, nullptr) << "the opener showed no timed reward popup";
-    EXPECT_EQ(popups->getPopupCount(), 1);
-    popups->closeAll();
-    popups->update(0.016f);
+    for (int32_t value : {1, 0}) {
+        SCOPED_TRACE(value);
+        ASSERT_EQ(popups->findPopupByType(TimedSlotsPopup::kKind), nullptr);
+        ASSERT_TRUE(openProgressTrackPopup(value));
+        settle();
+        auto* shown = dynamic_cast<TimedSlotsPopup*>(popups->findPopupByType(TimedSlotsPopup::kKind));
+        ASSERT_NE(shown, nullptr) << "the opener showed no timed reward popup";
+        EXPECT_EQ(popups->getPopupCount(), 1);
+        EXPECT_EQ(shown->itemFlag(), value);
+        ASSERT_FALSE(shown->items().empty()) << "the record's steps give items";
+        for (const auto& item : shown->items()) {
+            EXPECT_EQ(item->flag(), value) << "step " << item->step();
+        }
+        popups->closeAll();
+        popups->update(0.016f);
+    }
 }
 
 // The home's reset of the kind-38 popup brings it back to its first tab.

@@ -1,9 +1,10 @@
 // The sample home's centre member button as a finger meets it: it stands on the usable screen, the
 // stage's hit test at its centre finds it (nothing in front), and a tap there opens the character picker
 // (kind 39) on the collection (mode 0). The rest of the centre stays on the screen with it: each place's
-// children, the slot, invite and progress buttons, and no two of the home's shown buttons overlap.
+// children and every button of the home, shown all at once, with no two of them overlapping.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -113,9 +114,8 @@ TEST_F(HomeCentreMemberTest, ATapAtTheCentreMembersButtonOpensTheCollectionPicke
 }
 
 // Every place's children (the member button in place of its member clip) and the slot and invite places
-// stand inside the usable screen, and so do the centre's buttons and the progress button; none of those
-// meets another button of the home, so each tap reaches one.
-TEST_F(HomeCentreMemberTest, ThePlacesChildrenAndTheCentresButtonsStayOnTheScreenWithoutOverlapping) {
+// stand inside the usable screen, and so does every button of the home; no two of those buttons meet.
+TEST_F(HomeCentreMemberTest, ThePlacesChildrenAndTheHomesButtonsStayOnTheScreenWithoutOverlapping) {
     for (int i = 0; i < 10; ++i) {
         frame();
     }
@@ -150,26 +150,28 @@ TEST_F(HomeCentreMemberTest, ThePlacesChildrenAndTheCentresButtonsStayOnTheScree
         ASSERT_NE(clip, nullptr) << name;
         EXPECT_TRUE(inside(clip->getStageBounds())) << name << " at " << where(clip->getStageBounds());
     }
-    // The centre's buttons and the progress button may all show at once (a bubble's answers, the invite
-    // actions, the track's progress): shown together, none of them meets another button of the home.
-    std::vector<Button*> checked;
-    collectButtons(screen->part(1), checked, true);
-    Button* progress = screen->findButton("progress_btn");
-    ASSERT_NE(progress, nullptr);
-    checked.push_back(progress);
-    for (Button* button : checked) {
-        for (DisplayObject* at = button; at != nullptr && at != screen->part(1) && at != screen->part(3);
-             at = at->getParent()) {
-            at->setVisible(true);
-        }
-    }
-    ASSERT_GE(checked.size(), 14u) << "3 members, their 3 info buttons, 6 answers, 3 slots, 4 invites";
+    // Any of the home's buttons may show at once (a bubble's answers, the invite actions, the track's
+    // progress, the account button once offered, the character card): all shown together, each stands on
+    // the screen and none meets another, so every tap reaches the one under the finger.
     std::vector<Button*> buttons;
     for (int kind = 0; kind < kScreenAnchorKinds; ++kind) {
         if (MovieClip* part = screen->part(kind)) {
-            collectButtons(part, buttons, false);
+            const size_t first = buttons.size();
+            collectButtons(part, buttons, true);
+            for (size_t i = first; i < buttons.size(); ++i) {
+                for (DisplayObject* at = buttons[i]; at != nullptr && at != part; at = at->getParent()) {
+                    at->setVisible(true);
+                }
+            }
         }
     }
+    const char* named[] = {"progress_btn", "currency_btn", "account_btn", "character_card_btn"};
+    for (const char* name : named) {
+        Button* button = screen->findButton(name);
+        ASSERT_NE(button, nullptr) << name;
+        EXPECT_NE(std::find(buttons.begin(), buttons.end(), button), buttons.end()) << name;
+    }
+    ASSERT_GE(buttons.size(), 24u) << "the centre's 19 and the buttons of the other parts";
     const auto within = [](const DisplayObject* inner, const DisplayObject* outer) {
         for (const DisplayObject* at = inner; at != nullptr; at = at->getParent()) {
             if (at == outer) {
@@ -178,11 +180,13 @@ TEST_F(HomeCentreMemberTest, ThePlacesChildrenAndTheCentresButtonsStayOnTheScree
         }
         return false;
     };
-    for (Button* first : checked) {
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        Button* first = buttons[i];
         const QuadRect box = first->getStageBounds();
         EXPECT_TRUE(inside(box)) << first->getName().c_str() << " at " << where(box);
-        for (Button* second : buttons) {
-            if (second == first || within(first, second) || within(second, first)) {
+        for (size_t j = i + 1; j < buttons.size(); ++j) {
+            Button* second = buttons[j];
+            if (within(first, second) || within(second, first)) {
                 continue;
             }
             const QuadRect other = second->getStageBounds();

@@ -92,8 +92,8 @@ String timedSlotsClipFile() {
 
 } // namespace
 
-TimedSlotsPopup::TimedSlotsPopup(HomeMode* home)
-    : Popup(kKind, timedSlotsClipFile(), String(timed_slots::kExport), PanelLook()), home_(home) {
+TimedSlotsPopup::TimedSlotsPopup(HomeMode* home, int32_t itemFlag)
+    : Popup(kKind, timedSlotsClipFile(), String(timed_slots::kExport), PanelLook()), home_(home), itemFlag_(itemFlag) {
     namespace t = timed_slots;
     MovieClip* clip = getClip();
     if (clip == nullptr) {

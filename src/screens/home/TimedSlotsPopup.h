@@ -46,8 +46,9 @@ public:
     QL_POPUP_CLASS(TimedSlotsPopup, Popup, "timed_slots")
     static constexpr int kKind = 128;
 
-    // Over the running home mode (null: none); its items are made at once when the home has a record.
-    explicit TimedSlotsPopup(HomeMode* home);
+    // Over the running home mode (null: none); its items are made at once when the home has a record, each
+    // told the value the opener gives (the stored item flag).
+    explicit TimedSlotsPopup(HomeMode* home, int32_t itemFlag = 0);
     ~TimedSlotsPopup() override;
 
     // The part clip at the index; an index outside the parts or an empty entry is reported and gives null.
